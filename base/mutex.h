@@ -1,0 +1,46 @@
+// base::Mutex wraps a non-recursive POSIX mutex; base::MutexLock holds one for
+// the lifetime of a scope. A failed lock or unlock aborts the process.
+#ifndef BASE_MUTEX_H_
+#define BASE_MUTEX_H_
+
+#include <pthread.h>
+
+#include "base/basictypes.h"
+
+namespace base {
+
+class Mutex {
+ public:
+  enum LinkerInitialized { LINKER_INITIALIZED = 0 };
+
+  // A mutex destroyed with its owner.
+  Mutex();
+  // For mutexes of static storage: never destroyed, so it stays usable while
+  // other static objects are torn down at exit.
+  explicit Mutex(LinkerInitialized);
+  ~Mutex();
+
+  void Lock();
+  void Unlock();
+
+ private:
+  pthread_mutex_t mu_;
+  bool destroy_;
+
+  DISALLOW_COPY_AND_ASSIGN(Mutex);
+};
+
+class MutexLock {
+ public:
+  explicit MutexLock(Mutex* mu) : mu_(mu) { mu_->Lock(); }
+  ~MutexLock() { mu_->Unlock(); }
+
+ private:
+  Mutex* const mu_;
+
+  DISALLOW_COPY_AND_ASSIGN(MutexLock);
+};
+
+}  // namespace base
+
+#endif  // BASE_MUTEX_H_

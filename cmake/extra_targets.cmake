@@ -1,0 +1,1 @@
+# Example programs, benchmarks and other optional targets.
