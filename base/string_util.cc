@@ -1,9 +1,12 @@
 #include "base/string_util.h"
 
+#include <ctype.h>
 #include <errno.h>
 #include <stdarg.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 #include <wchar.h>
 
 #include "base/byte_order.h"
@@ -199,6 +202,261 @@ void StringAppendV(std::wstring* dst, const wchar_t* format, va_list ap) {
 // String to number.
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// strtol clamped to the int range, with ERANGE outside it.
+int64 strtoi(const char* nptr, char** endptr, int base) {
+  int64 res = strtol(nptr, endptr, base);
+  if (res > kint32max) {
+    res = kint32max;
+    errno = ERANGE;
+  } else if (res < kint32min) {
+    res = kint32min;
+    errno = ERANGE;
+  }
+  return res;
+}
+
+// strtoul limited to what fits in 32 bits, of which the caller keeps the low
+// ones: a text without a minus sign up to 0xFFFFFFFF, a text with one down to
+// -0x80000000 (the 64-bit negation then has the bits of the sign-extended
+// 32-bit value). Anything else gives 0xFFFFFFFF with ERANGE.
+uint64 strtoui(const char* nptr, char** endptr, int base) {
+  uint64 res = strtoul(nptr, endptr, base);
+  const char* p = nptr;
+  while (isspace(static_cast<unsigned char>(*p))) ++p;
+  bool fits = (*p == '-')
+                  ? (res == 0 || res >= static_cast<uint64>(kint32min))
+                  : res <= kuint32max;
+  if (!fits) {
+    res = kuint32max;
+    errno = ERANGE;
+  }
+  return res;
+}
+
+// True when the text is not empty and does not start with whitespace (the C
+// library parses skip it, the conversions refuse it).
+bool IsValidStart(const std::string& str) {
+  if (str.empty()) return false;
+  unsigned char c = static_cast<unsigned char>(str[0]);
+  return c >= 0x80 || !isspace(c);
+}
+
+struct StringToIntTraits {
+  typedef std::string string_type;
+  typedef int value_type;
+  static const int kBase = 10;
+  static value_type convert_func(const char* str, char** endptr) {
+    return static_cast<value_type>(strtoi(str, endptr, kBase));
+  }
+  static bool valid_func(const string_type& str) { return IsValidStart(str); }
+};
+
+struct StringToUintTraits {
+  typedef std::string string_type;
+  typedef uint32 value_type;
+  static const int kBase = 10;
+  static value_type convert_func(const char* str, char** endptr) {
+    return static_cast<value_type>(strtoui(str, endptr, kBase));
+  }
+  static bool valid_func(const string_type& str) { return IsValidStart(str); }
+};
+
+struct StringToInt64Traits {
+  typedef std::string string_type;
+  typedef int64 value_type;
+  static const int kBase = 10;
+  static value_type convert_func(const char* str, char** endptr) {
+    return strtoll(str, endptr, kBase);
+  }
+  static bool valid_func(const string_type& str) { return IsValidStart(str); }
+};
+
+struct StringToUint64Traits {
+  typedef std::string string_type;
+  typedef uint64 value_type;
+  static const int kBase = 10;
+  static value_type convert_func(const char* str, char** endptr) {
+    return strtoull(str, endptr, kBase);
+  }
+  static bool valid_func(const string_type& str) { return IsValidStart(str); }
+};
+
+struct HexStringToIntTraits {
+  typedef std::string string_type;
+  typedef int value_type;
+  static const int kBase = 16;
+  static value_type convert_func(const char* str, char** endptr) {
+    return static_cast<value_type>(strtoui(str, endptr, kBase));
+  }
+  static bool valid_func(const string_type& str) { return IsValidStart(str); }
+};
+
+struct HexStringToInt64Traits {
+  typedef std::string string_type;
+  typedef int64 value_type;
+  static const int kBase = 16;
+  static value_type convert_func(const char* str, char** endptr) {
+    return static_cast<value_type>(strtoul(str, endptr, kBase));
+  }
+  static bool valid_func(const string_type& str) { return IsValidStart(str); }
+};
+
+template <typename StringToNumberTraits>
+bool StringToNumber(const typename StringToNumberTraits::string_type& input,
+                    typename StringToNumberTraits::value_type* output) {
+  typedef StringToNumberTraits traits;
+  typedef typename traits::string_type::value_type char_type;
+  errno = 0;
+  char_type* endptr = NULL;
+  *output = traits::convert_func(input.c_str(), &endptr);
+  return errno == 0 && !input.empty() &&
+         endptr == input.c_str() + input.size() && traits::valid_func(input);
+}
+
+template <typename CHAR>
+bool HexDigitToIntT(CHAR digit, uint8* val) {
+  if (digit >= '0' && digit <= '9') {
+    *val = static_cast<uint8>(digit - '0');
+  } else if (digit >= 'a' && digit <= 'f') {
+    *val = static_cast<uint8>(digit - 'a' + 10);
+  } else if (digit >= 'A' && digit <= 'F') {
+    *val = static_cast<uint8>(digit - 'A' + 10);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+template <typename STR>
+bool HexStringToBytesT(const STR& input, std::vector<uint8>* output) {
+  CHECK_EQ(output->size(), 0);
+  if (!output->empty()) return false;
+  size_t count = input.size();
+  if (count == 0 || (count % 2) != 0) return false;
+  for (size_t i = 0; i < count / 2; ++i) {
+    uint8 msb = 0;
+    uint8 lsb = 0;
+    if (!HexDigitToIntT(input[i * 2], &msb) ||
+        !HexDigitToIntT(input[i * 2 + 1], &lsb)) {
+      return false;
+    }
+    output->push_back(static_cast<uint8>((msb << 4) | lsb));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool StringToInt(const std::string& input, int* output) {
+  return StringToNumber<StringToIntTraits>(input, output);
+}
+
+bool StringToUint(const std::string& input, uint32* output) {
+  return StringToNumber<StringToUintTraits>(input, output);
+}
+
+bool StringToInt64(const std::string& input, int64* output) {
+  return StringToNumber<StringToInt64Traits>(input, output);
+}
+
+bool StringToUint64(const std::string& input, uint64* output) {
+  return StringToNumber<StringToUint64Traits>(input, output);
+}
+
+bool HexStringToInt(const std::string& input, int* output) {
+  return StringToNumber<HexStringToIntTraits>(input, output);
+}
+
+bool HexStringToInt64(const std::string& input, int64* output) {
+  return StringToNumber<HexStringToInt64Traits>(input, output);
+}
+
+int StringToInt(const std::string& value) {
+  int result;
+  StringToInt(value, &result);
+  return result;
+}
+
+uint32 StringToUint(const std::string& value) {
+  uint32 result;
+  StringToUint(value, &result);
+  return result;
+}
+
+int64 StringToInt64(const std::string& value) {
+  int64 result;
+  StringToInt64(value, &result);
+  return result;
+}
+
+uint64 StringToUint64(const std::string& value) {
+  uint64 result;
+  StringToUint64(value, &result);
+  return result;
+}
+
+int HexStringToInt(const std::string& value) {
+  int result;
+  HexStringToInt(value, &result);
+  return result;
+}
+
+int64 HexStringToInt64(const std::string& value) {
+  int64 result;
+  HexStringToInt64(value, &result);
+  return result;
+}
+
+bool HexStringToBytes(const std::string& input, std::vector<uint8>* output) {
+  return HexStringToBytesT(input, output);
+}
+
+bool StringToBool(const std::string& input, bool* output) {
+  static const char* const kTrue[] = {"1", "t", "true", "y", "yes"};
+  static const char* const kFalse[] = {"0", "f", "false", "n", "no"};
+  for (size_t i = 0; i < arraysize(kTrue); ++i) {
+    if (strcasecmp(input.c_str(), kTrue[i]) == 0) {
+      *output = true;
+      return true;
+    }
+    if (strcasecmp(input.c_str(), kFalse[i]) == 0) {
+      *output = false;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool SizeStringToUint64(const std::string& input_string, uint64* output) {
+  if (input_string.empty()) return false;
+  std::string memory_size = input_string;
+  uint64 multiplier = 1;
+  switch (memory_size[memory_size.size() - 1]) {
+    case 'G':
+    case 'g':
+      multiplier = 1073741824;
+      break;
+    case 'M':
+    case 'm':
+      multiplier = 1048576;
+      break;
+    case 'K':
+    case 'k':
+      multiplier = 1024;
+      break;
+  }
+  if (multiplier != 1) memory_size.erase(memory_size.size() - 1);
+  VLOG(3) << "memory_size : " << memory_size;
+  uint64 msize;
+  if (!StringToUint64(memory_size, &msize)) return false;
+  // A size is never negative, and it must fit in 64 bits.
+  if (memory_size[0] == '-' || msize > kuint64max / multiplier) return false;
+  *output = msize * multiplier;
+  return true;
+}
+
 
 // ---------------------------------------------------------------------------
 // Number to string and byte formatting.
@@ -226,6 +484,114 @@ int64 BytesToInt64(const char** buffer) {
   memcpy(&be, *buffer, sizeof(be));
   *buffer += sizeof(be);
   return static_cast<int64>(be64toh(be));
+}
+
+namespace {
+
+template <typename INT, bool NEG>
+struct TestNegT {
+  static bool TestNeg(INT value) { return value < 0; }
+};
+
+template <typename INT>
+struct TestNegT<INT, false> {
+  static bool TestNeg(INT) { return false; }
+};
+
+template <typename INT, typename UINT, bool NEG>
+struct ToUnsignedT {
+  static UINT ToUnsigned(INT value) { return static_cast<UINT>(value); }
+};
+
+// Negating in the unsigned type gives the most negative value its magnitude.
+template <typename INT, typename UINT>
+struct ToUnsignedT<INT, UINT, true> {
+  static UINT ToUnsigned(INT value) {
+    return value >= 0 ? static_cast<UINT>(value) : 0 - static_cast<UINT>(value);
+  }
+};
+
+template <typename STR, typename INT, typename UINT, bool NEG>
+struct IntToStringT {
+  static STR IntToString(INT value) {
+    // Room for the digits of the widest value and a sign.
+    const int kOutputBufSize = 3 * sizeof(INT) + 1;
+    typedef typename STR::value_type char_type;
+    STR outbuf(kOutputBufSize, 0);
+    bool is_neg = TestNegT<INT, NEG>::TestNeg(value);
+    UINT res = ToUnsignedT<INT, UINT, NEG>::ToUnsigned(value);
+    typename STR::iterator it(outbuf.end());
+    do {
+      --it;
+      *it = static_cast<char_type>('0' + res % 10);
+      res /= 10;
+    } while (res != 0);
+    if (is_neg) {
+      --it;
+      *it = static_cast<char_type>('-');
+    }
+    return STR(it, outbuf.end());
+  }
+};
+
+}  // namespace
+
+std::string IntToString(int value) {
+  return IntToStringT<std::string, int, unsigned int, true>::IntToString(value);
+}
+
+std::wstring IntToWString(int value) {
+  return IntToStringT<std::wstring, int, unsigned int, true>::IntToString(value);
+}
+
+std::string UintToString(unsigned int value) {
+  return IntToStringT<std::string, unsigned int, unsigned int, false>::IntToString(value);
+}
+
+std::wstring UintToWString(unsigned int value) {
+  return IntToStringT<std::wstring, unsigned int, unsigned int, false>::IntToString(value);
+}
+
+std::string Int64ToString(int64 value) {
+  return IntToStringT<std::string, int64, uint64, true>::IntToString(value);
+}
+
+std::wstring Int64ToWString(int64 value) {
+  return IntToStringT<std::wstring, int64, uint64, true>::IntToString(value);
+}
+
+std::string Uint64ToString(uint64 value) {
+  return IntToStringT<std::string, uint64, uint64, false>::IntToString(value);
+}
+
+std::wstring Uint64ToWString(uint64 value) {
+  return IntToStringT<std::wstring, uint64, uint64, false>::IntToString(value);
+}
+
+std::string HexEncode(const void* bytes, size_t size) {
+  static const char kHexChars[] = "0123456789ABCDEF";
+  std::string ret(size * 2, '\0');
+  const uint8* in = static_cast<const uint8*>(bytes);
+  for (size_t i = 0; i < size; ++i) {
+    ret[i * 2] = kHexChars[in[i] >> 4];
+    ret[i * 2 + 1] = kHexChars[in[i] & 0xf];
+  }
+  return ret;
+}
+
+DataUnits GetByteDisplayUnits(int64 bytes) {
+  // Indexed by DataUnits: the smallest count shown in each unit.
+  static const int64 kUnitThresholds[] = {0, 3 * 1024, 2 * 1024 * 1024,
+                                          1024 * 1024 * 1024};
+  if (bytes < 0) {
+    CHECK(false) << "Negative bytes value";
+    return DATA_UNITS_BYTE;
+  }
+  int unit_index = DATA_UNITS_GIBIBYTE;
+  while (unit_index > DATA_UNITS_BYTE && bytes < kUnitThresholds[unit_index]) {
+    --unit_index;
+  }
+  return static_cast<DataUnits>(unit_index);
 }
 
 
