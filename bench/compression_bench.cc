@@ -3,8 +3,10 @@
 //
 //   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVO_BUILD_BENCH=ON
 //   cmake --build build/bench --target compression_bench
-//   build/bench/compression_bench --benchmark_repetitions=15 \
+//   build/bench/compression_bench --benchmark_repetitions=15
 //       --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
+//   (one command line; interleaving keeps a shared machine's load from
+//   favouring one side of a pair)
 //
 // Each pair of lines "<codec>/<op>/codec/<size>" and "<codec>/<op>/raw/<size>"
 // measures the same bytes; the ratio of their bytes_per_second is the cost
