@@ -315,6 +315,14 @@ bool LowerCaseEqualsASCII(const char16* a_begin, const char16* a_end, const char
   return DoLowerCaseEqualsASCII(a_begin, a_end, b);
 }
 
+bool EqualsASCII(const string16& a, const base::StringPiece& b) {
+  if (a.length() != b.length()) return false;
+  for (size_t i = 0; i < a.length(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 bool StartsWithASCII(const std::string& str, const std::string& search, bool case_sensitive) {
   if (case_sensitive) return str.compare(0, search.length(), search) == 0;
   return base::StrnCaseCmp(str.c_str(), search.c_str(), search.length()) == 0;
@@ -344,6 +352,13 @@ bool EndsWith(const string16& str, const string16& search, bool case_sensitive) 
   return EndsWithT(str, search, case_sensitive);
 }
 
+bool IsStringASCII(const base::StringPiece& str) {
+  for (size_t i = 0; i < str.length(); ++i) {
+    if (static_cast<unsigned char>(str[i]) & 0x80) return false;
+  }
+  return true;
+}
+
 bool IsStringASCII(const std::wstring& str) { return IsStringASCIIT(str); }
 
 bool IsStringASCII(const string16& str) { return IsStringASCIIT(str); }
@@ -363,6 +378,16 @@ std::string WideToASCII(const std::wstring& wide) {
 std::string UTF16ToASCII(const string16& utf16) {
   CHECK(IsStringASCII(utf16)) << utf16;
   return std::string(utf16.begin(), utf16.end());
+}
+
+std::wstring ASCIIToWide(const base::StringPiece& ascii) {
+  CHECK(IsStringASCII(ascii)) << ascii;
+  return std::wstring(ascii.begin(), ascii.end());
+}
+
+string16 ASCIIToUTF16(const base::StringPiece& ascii) {
+  CHECK(IsStringASCII(ascii)) << ascii;
+  return string16(ascii.begin(), ascii.end());
 }
 
 bool WideToLatin1(const std::wstring& wide, std::string* latin1) {
@@ -590,6 +615,7 @@ bool CompareParameter(const ReplacementOffset& elem1, const ReplacementOffset& e
 }
 
 // The character after a '$' as the text of a check message.
+char PlaceholderText(char c) { return c; }
 string16 PlaceholderText(char16 c) { return string16(1, c); }
 
 template <typename FormatStringType, typename OutStringType>
@@ -606,8 +632,7 @@ OutStringType DoReplaceStringPlaceholders(const FormatStringType& format_string,
   formatted.reserve(format_string.length() + sub_length);
 
   std::vector<ReplacementOffset> r_offsets;
-  for (typename FormatStringType::const_iterator i = format_string.begin();
-       i != format_string.end(); ++i) {
+  for (auto i = format_string.begin(); i != format_string.end(); ++i) {
     if (*i != '$') {
       formatted.push_back(*i);
       continue;
@@ -710,6 +735,11 @@ size_t Tokenize(const std::string& str, const std::string& delimiters,
   return TokenizeT(str, delimiters, tokens);
 }
 
+size_t Tokenize(const base::StringPiece& str, const base::StringPiece& delimiters,
+                std::vector<base::StringPiece>* tokens) {
+  return TokenizeT(str, delimiters, tokens);
+}
+
 std::string JoinString(const std::vector<std::string>& parts, char s) {
   return JoinStringT(parts, s);
 }
@@ -750,6 +780,12 @@ void ReplaceSubstringsAfterOffset(std::string* str, std::string::size_type start
 string16 ReplaceStringPlaceholders(const string16& format_string,
                                    const std::vector<string16>& subst,
                                    std::vector<size_t>* offsets) {
+  return DoReplaceStringPlaceholders(format_string, subst, offsets);
+}
+
+std::string ReplaceStringPlaceholders(const base::StringPiece& format_string,
+                                      const std::vector<std::string>& subst,
+                                      std::vector<size_t>* offsets) {
   return DoReplaceStringPlaceholders(format_string, subst, offsets);
 }
 

@@ -10,6 +10,7 @@
 
 #include "base/basictypes.h"
 #include "base/string16.h"
+#include "base/string_piece.h"
 
 // ---------------------------------------------------------------------------
 // Printf-style formatting.
@@ -103,6 +104,10 @@ bool LowerCaseEqualsASCII(const char* a_begin, const char* a_end, const char* b)
 bool LowerCaseEqualsASCII(const wchar_t* a_begin, const wchar_t* a_end, const char* b);
 bool LowerCaseEqualsASCII(const char16* a_begin, const char16* a_end, const char* b);
 
+// True when `a` has the length of `b` and each unit equals the byte of `b`
+// at the same index (a byte of 0x80 or above never matches).
+bool EqualsASCII(const string16& a, const base::StringPiece& b);
+
 // True when `str` begins with `search`. Case-insensitively the narrow form
 // compares with base::StrnCaseCmp over search.length() bytes (which also
 // stops at a NUL); the other forms fold each unit with the C library's
@@ -119,6 +124,7 @@ bool EndsWith(const std::wstring& str, const std::wstring& search, bool case_sen
 bool EndsWith(const string16& str, const string16& search, bool case_sensitive);
 
 // True when no unit exceeds 127.
+bool IsStringASCII(const base::StringPiece& str);
 bool IsStringASCII(const std::wstring& str);
 bool IsStringASCII(const string16& str);
 // True when no unit exceeds 255.
@@ -127,6 +133,8 @@ bool IsString8Bit(const std::wstring& str);
 // Narrow or widen ASCII text unit by unit. Non-ASCII input is a fatal check.
 std::string WideToASCII(const std::wstring& wide);
 std::string UTF16ToASCII(const string16& utf16);
+std::wstring ASCIIToWide(const base::StringPiece& ascii);
+string16 ASCIIToUTF16(const base::StringPiece& ascii);
 
 // Converts Latin-1 wide text to bytes. At the first unit above 255 returns
 // false and leaves *latin1 empty.
@@ -205,6 +213,9 @@ size_t Tokenize(const std::wstring& str, const std::wstring& delimiters,
 size_t Tokenize(const string16& str, const string16& delimiters, std::vector<string16>* tokens);
 size_t Tokenize(const std::string& str, const std::string& delimiters,
                 std::vector<std::string>* tokens);
+// The tokens are views into `str`.
+size_t Tokenize(const base::StringPiece& str, const base::StringPiece& delimiters,
+                std::vector<base::StringPiece>* tokens);
 
 // The parts with the separator between each two of them; "" for no parts.
 std::string JoinString(const std::vector<std::string>& parts, char s);
@@ -237,6 +248,9 @@ void ReplaceSubstringsAfterOffset(std::string* str, std::string::size_type start
 string16 ReplaceStringPlaceholders(const string16& format_string,
                                    const std::vector<string16>& subst,
                                    std::vector<size_t>* offsets);
+std::string ReplaceStringPlaceholders(const base::StringPiece& format_string,
+                                      const std::vector<std::string>& subst,
+                                      std::vector<size_t>* offsets);
 // The one-substitution form: `format_string` must hold exactly one
 // placeholder (a fatal check otherwise), whose position goes to *offset when
 // `offset` is not null.

@@ -20,8 +20,8 @@ namespace {
 // Whitespace, case and comparison.
 // ---------------------------------------------------------------------------
 
-std::wstring W(const char* ascii) { return std::wstring(ascii, ascii + strlen(ascii)); }
-string16 U16(const char* ascii) { return string16(ascii, ascii + strlen(ascii)); }
+std::wstring W(const base::StringPiece& ascii) { return ASCIIToWide(ascii); }
+string16 U16(const base::StringPiece& ascii) { return ASCIIToUTF16(ascii); }
 
 // Trimming runs the same cases through all three forms.
 TEST(TrimTest, WhichEndsAndWhatResult) {
@@ -238,9 +238,28 @@ TEST(RangeTest, ASCIIAnd8Bit) {
   EXPECT_EQ("", latin1);
 }
 
+TEST(RangeTest, ASCIIWidening) {
+  EXPECT_TRUE(IsStringASCII(base::StringPiece("a\x7F")));
+  EXPECT_FALSE(IsStringASCII(base::StringPiece("a\x80")));
+  EXPECT_TRUE(IsStringASCII(base::StringPiece()));
+  EXPECT_EQ(std::wstring(L"a\0b", 3), ASCIIToWide(base::StringPiece("a\0b", 3)));
+  const char16 expected[] = {'a', 0, 'b'};
+  EXPECT_EQ(string16(expected, 3), ASCIIToUTF16(base::StringPiece("a\0b", 3)));
+  EXPECT_EQ(string16(), ASCIIToUTF16(""));
+
+  EXPECT_TRUE(EqualsASCII(U16("abc"), "abc"));
+  EXPECT_FALSE(EqualsASCII(U16("abc"), "ab"));
+  EXPECT_FALSE(EqualsASCII(U16("abc"), "abd"));
+  EXPECT_FALSE(EqualsASCII(U16("ABC"), "abc"));
+  EXPECT_TRUE(EqualsASCII(string16(), ""));
+  EXPECT_FALSE(EqualsASCII(string16(1, 0xE9), "\xE9"));
+}
+
 TEST(RangeDeathTest, NonASCIIInputIsAFatalCheck) {
   EXPECT_DEATH(WideToASCII(L"a\xE9"), "Check failed: IsStringASCII\\(wide\\)\\. a\xC3\xA9");
   EXPECT_DEATH(UTF16ToASCII(string16(1, 0xE9)), "Check failed: IsStringASCII\\(utf16\\)\\. \xC3\xA9");
+  EXPECT_DEATH(ASCIIToWide("a\xC3\xA9"), "Check failed: IsStringASCII\\(ascii\\)\\. a\xC3\xA9");
+  EXPECT_DEATH(ASCIIToUTF16("\xFF"), "Check failed: IsStringASCII\\(ascii\\)\\. \xFF");
 }
 
 // ---------------------------------------------------------------------------
@@ -407,6 +426,19 @@ TEST(TokenizeTest, SkipsRunsOfDelimiters) {
   }
 }
 
+TEST(TokenizeTest, PiecesAreViewsIntoTheText) {
+  const std::string text = ",,a,,bc,";
+  std::vector<base::StringPiece> tokens = {"old"};
+  EXPECT_EQ(2u, Tokenize(base::StringPiece(text), base::StringPiece(","), &tokens));
+  ASSERT_EQ(2u, tokens.size());
+  EXPECT_EQ(text.data() + 2, tokens[0].data());
+  EXPECT_EQ(1u, tokens[0].size());
+  EXPECT_EQ(text.data() + 5, tokens[1].data());
+  EXPECT_EQ("bc", tokens[1].as_string());
+  EXPECT_EQ(0u, Tokenize(base::StringPiece(""), base::StringPiece(","), &tokens));
+  EXPECT_TRUE(tokens.empty());
+}
+
 TEST(JoinTest, SeparatorsOnlyBetweenParts) {
   EXPECT_EQ("", JoinString(Strings(), ','));
   EXPECT_EQ("", JoinString(Strings(), std::string("--")));
@@ -508,6 +540,15 @@ TEST(PlaceholderTest, Substitutions) {
   }
 }
 
+TEST(PlaceholderTest, NarrowForm) {
+  std::vector<std::string> subst = {"x", "5"};
+  EXPECT_EQ("x costs $5", ReplaceStringPlaceholders("$1 costs $$$2$", subst, NULL));
+  EXPECT_EQ("", ReplaceStringPlaceholders("$3$a", subst, NULL));
+  std::vector<size_t> offsets;
+  EXPECT_EQ("55x", ReplaceStringPlaceholders(base::StringPiece("$2$2$1"), subst, &offsets));
+  EXPECT_EQ(std::vector<size_t>({2, 1, 0}), offsets);
+}
+
 TEST(PlaceholderTest, Offsets) {
   std::vector<string16> subst = {U16("A"), U16("B")};
   std::vector<size_t> offsets = {99};
@@ -528,6 +569,13 @@ TEST(PlaceholderDeathTest, Misuse) {
   EXPECT_DEATH(ReplaceStringPlaceholders(U16("$0"), one, NULL),
                "Check failed: '\\$' == \\*i \\|\\| '1' <= \\*i\\. Invalid placeholder: 0");
   EXPECT_DEATH(ReplaceStringPlaceholders(U16("$!"), one, NULL), "Invalid placeholder: !");
+  std::vector<std::string> narrow(1, "x");
+  EXPECT_DEATH(ReplaceStringPlaceholders("$0", narrow, NULL), "Invalid placeholder: 0");
+  // Narrow characters compare as signed bytes: 0x80 and above are invalid.
+  EXPECT_DEATH(ReplaceStringPlaceholders("$\xC3", narrow, NULL), "Invalid placeholder: \xC3");
+  EXPECT_DEATH(ReplaceStringPlaceholders(std::string("$1$2$3$4$5$6$7$8$9"),
+                                         std::vector<std::string>(10, "x"), NULL),
+               "Check failed: substitutions < 10 \\(10 vs\\. 10\\)");
   EXPECT_DEATH(ReplaceStringPlaceholders(U16("none"), U16("x"), NULL),
                "Check failed: offsets.size\\(\\) == 1 \\(0 vs\\. 1\\)");
   EXPECT_DEATH(ReplaceStringPlaceholders(U16("$1$1"), U16("x"), NULL),

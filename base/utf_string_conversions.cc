@@ -43,6 +43,12 @@ bool UTF8ToWide(const char* src, size_t src_len, std::wstring* output) {
   return ConvertUnicode(src, src_len, output);
 }
 
+std::wstring UTF8ToWide(const base::StringPiece& utf8) {
+  std::wstring ret;
+  UTF8ToWide(utf8.data(), utf8.length(), &ret);
+  return ret;
+}
+
 bool WideToUTF16(const wchar_t* src, size_t src_len, string16* output) {
   output->clear();
   output->reserve(src_len);

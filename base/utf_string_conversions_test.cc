@@ -151,6 +151,7 @@ TEST(UTFConversionTest, OutputIsReplacedAndEmbeddedNulsConvert) {
   EXPECT_TRUE(WideToUTF8(with_nul, 3, &utf8));
   EXPECT_EQ(std::string("a\0b", 3), utf8);
   EXPECT_EQ(L"x\xE9", UTF16ToWide(UTF8ToUTF16("x\xC3\xA9")));
+  EXPECT_EQ(std::wstring(L"a\0\xE9", 3), UTF8ToWide(base::StringPiece("a\0\xC3\xA9", 4)));
   EXPECT_EQ("x\xC3\xA9", WideToUTF8(UTF16ToWide(Units({'x', 0xE9}))));
 }
 
