@@ -4,27 +4,23 @@
 # Class registrations: their static initialisers run before every other one.
 list(APPEND TAVO_EARLY_SOURCES)
 
-# Load order after the class registrations. Static initialisers run in link
-# order; a module that defines flags or constants at load goes into these
-# lists at its place:
-#   Linux: the builders' flags, the table format's reserved file-info keys,
-#     the on-disk reader's flag, the merged tables' flags, the processor probe
-#     for atomics, the flag module's own flags (with its store of saved
-#     arguments), the help flags, the logging flags, and last the is_unit_test
-#     flag with the empty build-settings map.
-#   macOS: the builders' flags, the table format's keys, the on-disk reader's
-#     flag, the merged tables' flags, the is_unit_test flag with the
-#     build-settings map, the flag module's own flags, the help flags, the
-#     logging flags (no processor probe).
-# Logging settings, the log mutex, bool and numeric flag variables and the flag
-# registry's creation lock are constant-initialised, so any place in the order
-# may log and define flags; string flags are valid once their module's
+# Static-initialisation order of the flags and constants, per flavour. Linux:
+# the builders' flags, the table format's reserved keys, the on-disk reader's
+# flag, the merged tables' flags, the processor probe, the flag module's own
+# flags, the help flags, the logging flags, and last base/env (is_unit_test and
+# the build-settings map). macOS: the same without the processor probe, with
+# base/env right after the merged tables' flags, before the flag module's own.
+# Logging settings, the log mutex, bool and numeric flag variables and the
+# flag registry's creation lock are constant-initialised, so every initialiser
+# may log and define flags; a string flag is valid once its module's
 # initialisers have run.
-list(APPEND TAVO_LOAD_ORDER_linux
+list(APPEND TAVO_INIT_ORDER_LINUX
   base/atomicops_internals_linux.cc
   base/flags.cc
-  base/logging.cc)
-list(APPEND TAVO_LOAD_ORDER_shared
+  base/logging.cc
+  base/env.cc)
+list(APPEND TAVO_INIT_ORDER_SHARED
+  base/env.cc
   base/flags.cc
   base/logging.cc)
 
