@@ -11,3 +11,7 @@ list(APPEND TAVO_MACOS_ONLY_TESTS)
 # The Linux build's own modules.
 list(APPEND TAVO_LINUX_ONLY_SOURCES)
 list(APPEND TAVO_LINUX_ONLY_TESTS)
+
+# The decimal conversions rely on every floating-point operation being rounded
+# on its own: no fused multiply-add contraction.
+set_source_files_properties(base/kova_fp.cc PROPERTIES COMPILE_OPTIONS -ffp-contract=off)
