@@ -432,6 +432,24 @@ struct ScaledValue {
   int k;
 };
 
+// Applies `op` (which consumes its argument) to the margins, if any.
+template <class Op>
+void ForMargins(ScaledValue* sv, Op op) {
+  if (sv->mlo == NULL) return;
+  bool separate = sv->mhi != sv->mlo;
+  sv->mlo = op(sv->mlo);
+  sv->mhi = separate ? op(sv->mhi) : sv->mlo;
+}
+
+void Release(ScaledValue* sv) {
+  Bfree(sv->num);
+  Bfree(sv->den);
+  if (sv->mlo != NULL) {
+    if (sv->mhi != sv->mlo) Bfree(sv->mhi);
+    Bfree(sv->mlo);
+  }
+}
+
 // Sets up m * 2^e; `margins` adds mlo and mhi for the double m * 2^e.
 void Scale(uint64 m, int e, bool margins, ScaledValue* sv) {
   // Below a power of two the lower gap is half the upper one; everything is
@@ -456,11 +474,7 @@ void Scale(uint64 m, int e, bool margins, ScaledValue* sv) {
     sv->den = Pow10Mult(sv->den, k);
   } else if (k < 0) {
     sv->num = Pow10Mult(sv->num, -k);
-    if (margins) {
-      bool separate = sv->mhi != sv->mlo;
-      sv->mlo = Pow10Mult(sv->mlo, -k);
-      sv->mhi = separate ? Pow10Mult(sv->mhi, -k) : sv->mlo;
-    }
+    ForMargins(sv, [k](Bigint* b) { return Pow10Mult(b, -k); });
   }
   // The estimate can be one off near powers of ten.
   while (Cmp(sv->num, sv->den) >= 0) {
@@ -475,55 +489,97 @@ void Scale(uint64 m, int e, bool margins, ScaledValue* sv) {
     }
     Bfree(sv->num);
     sv->num = tenfold;
-    if (margins) {
-      bool separate = sv->mhi != sv->mlo;
-      sv->mlo = MultAdd(sv->mlo, 10, 0);
-      sv->mhi = separate ? MultAdd(sv->mhi, 10, 0) : sv->mlo;
-    }
+    ForMargins(sv, [](Bigint* b) { return MultAdd(b, 10, 0); });
     --k;
   }
   sv->k = k;
+}
 
-  int shift = QuoRemShift(sv->den);
-  if (shift != 0) {
+// The digit loops below run on one of two representations of a
+// ScaledValue with the same operations: big integers, or 128-bit integers
+// when the denominator is below 2^96, so that ten times any value of the
+// loop fits. Next() multiplies num (and the margins) by ten and returns the
+// next digit; the comparisons are those of num (the remainder) with the
+// margins and the denominator.
+
+class BigDigits {
+ public:
+  // Shifts everything so that QuoRem can work; sv stays owned by the caller.
+  explicit BigDigits(ScaledValue* sv) : sv_(sv) {
+    int shift = QuoRemShift(sv->den);
+    if (shift == 0) return;
     sv->num = LShift(sv->num, shift);
     sv->den = LShift(sv->den, shift);
-    if (margins) {
-      bool separate = sv->mhi != sv->mlo;
-      sv->mlo = LShift(sv->mlo, shift);
-      sv->mhi = separate ? LShift(sv->mhi, shift) : sv->mlo;
-    }
+    ForMargins(sv, [shift](Bigint* b) { return LShift(b, shift); });
   }
-}
 
-// Multiplies num (and the margins) by ten and returns the next digit.
-int NextDigit(ScaledValue* sv) {
-  sv->num = MultAdd(sv->num, 10, 0);
-  if (sv->mlo != NULL) {
-    bool separate = sv->mhi != sv->mlo;
-    sv->mlo = MultAdd(sv->mlo, 10, 0);
-    sv->mhi = separate ? MultAdd(sv->mhi, 10, 0) : sv->mlo;
+  int Next() {
+    sv_->num = MultAdd(sv_->num, 10, 0);
+    ForMargins(sv_, [](Bigint* b) { return MultAdd(b, 10, 0); });
+    return QuoRem(sv_->num, sv_->den);
   }
-  return QuoRem(sv->num, sv->den);
-}
-
-// Compares twice the remainder with the denominator: the remainder against
-// half a unit of the last digit produced.
-int CmpHalf(const ScaledValue* sv) {
-  Bigint* twice = ShiftedCopy(sv->num, 1);
-  int c = Cmp(twice, sv->den);
-  Bfree(twice);
-  return c;
-}
-
-void Release(ScaledValue* sv) {
-  Bfree(sv->num);
-  Bfree(sv->den);
-  if (sv->mlo != NULL) {
-    if (sv->mhi != sv->mlo) Bfree(sv->mhi);
-    Bfree(sv->mlo);
+  bool Exhausted() const { return sv_->num->wds == 0; }
+  int CmpLow() const { return Cmp(sv_->num, sv_->mlo); }
+  int CmpHigh() const {
+    Bigint* top = Add(sv_->num, sv_->mhi);
+    int c = Cmp(top, sv_->den);
+    Bfree(top);
+    return c;
   }
-}
+  int CmpHalf() const {
+    Bigint* twice = ShiftedCopy(sv_->num, 1);
+    int c = Cmp(twice, sv_->den);
+    Bfree(twice);
+    return c;
+  }
+
+ private:
+  ScaledValue* sv_;
+};
+
+typedef unsigned __int128 uint128;
+
+int Compare(uint128 a, uint128 b) { return a < b ? -1 : a > b ? 1 : 0; }
+
+class WideDigits {
+ public:
+  static bool Fits(const ScaledValue& sv) { return sv.den->wds <= 3; }
+
+  explicit WideDigits(const ScaledValue& sv)
+      : num_(Wide(sv.num)),
+        den_(Wide(sv.den)),
+        mlo_(sv.mlo != NULL ? Wide(sv.mlo) : 0),
+        mhi_(sv.mhi != NULL ? Wide(sv.mhi) : 0) {}
+
+  int Next() {
+    num_ *= 10;
+    mlo_ *= 10;
+    mhi_ *= 10;
+    // The quotient is below ten: take 8, 4, 2 and 1 times den, without
+    // branches (the digits are unpredictable).
+    return Take(den_ << 3, 8) + Take(den_ << 2, 4) + Take(den_ << 1, 2) + Take(den_, 1);
+  }
+  bool Exhausted() const { return num_ == 0; }
+  int CmpLow() const { return Compare(num_, mlo_); }
+  int CmpHigh() const { return Compare(num_ + mhi_, den_); }
+  int CmpHalf() const { return Compare(num_ << 1, den_); }
+
+ private:
+  // Subtracts `part` from num when it fits, and then returns `value`.
+  int Take(uint128 part, int value) {
+    uint64 fits = static_cast<uint64>(num_ >= part);
+    num_ -= part & -static_cast<uint128>(fits);
+    return value & -static_cast<int>(fits);
+  }
+
+  static uint128 Wide(const Bigint* b) {
+    uint128 v = 0;
+    for (int i = b->wds - 1; i >= 0; --i) v = (v << 32) | b->x[i];
+    return v;
+  }
+
+  uint128 num_, den_, mlo_, mhi_;
+};
 
 // ---------------------------------------------------------------------------
 // Digit strings.
@@ -593,6 +649,38 @@ int Uint64Digits(uint64 q, char* buf) {
 
 bool IsSmallInteger(double v) { return v < 1e15 && v == floor(v); }
 
+// Generates the shortest digits whose value lies within the margins (their
+// ends counting when `inclusive`), the nearest of them when two qualify.
+template <class Digits>
+int ShortestLoop(Digits* digits, bool inclusive, char* buf, int* k) {
+  int len = 0;
+  for (;;) {
+    int digit = digits->Next();
+    int c = digits->CmpLow();
+    bool low = inclusive ? c <= 0 : c < 0;
+    c = digits->CmpHigh();
+    bool high = inclusive ? c >= 0 : c > 0;
+    if (!low && !high) {
+      buf[len++] = static_cast<char>('0' + digit);
+      continue;
+    }
+    if (low && high) {
+      c = digits->CmpHalf();
+      if (c > 0 || (c == 0 && (digit & 1) != 0)) ++digit;
+    } else if (high) {
+      ++digit;
+    }
+    if (digit == 10) {
+      RoundUp(buf, &len, k);
+    } else {
+      buf[len++] = static_cast<char>('0' + digit);
+    }
+    break;
+  }
+  StripTrailingZeros(buf, &len);
+  return len;
+}
+
 // Shortest digits of the positive finite `v` into buf (kShortestMax of room);
 // returns their count and sets *decpt. With `ends_count_if_even` the ends of
 // the rounding interval count when the last fraction bit of v is 0.
@@ -612,34 +700,15 @@ int ShortestDigits(double v, bool ends_count_if_even, char* buf, int* decpt) {
   ScaledValue sv;
   Scale(m, e, true, &sv);
   int k = sv.k;
-  int len = 0;
-  for (;;) {
-    int digit = NextDigit(&sv);
-    int c = Cmp(sv.num, sv.mlo);
-    bool low = inclusive ? c <= 0 : c < 0;
-    Bigint* top = Add(sv.num, sv.mhi);
-    c = Cmp(top, sv.den);
-    Bfree(top);
-    bool high = inclusive ? c >= 0 : c > 0;
-    if (!low && !high) {
-      buf[len++] = static_cast<char>('0' + digit);
-      continue;
-    }
-    if (low && high) {
-      c = CmpHalf(&sv);
-      if (c > 0 || (c == 0 && (digit & 1) != 0)) ++digit;
-    } else if (high) {
-      ++digit;
-    }
-    if (digit == 10) {
-      RoundUp(buf, &len, &k);
-    } else {
-      buf[len++] = static_cast<char>('0' + digit);
-    }
-    break;
+  int len;
+  if (WideDigits::Fits(sv)) {
+    WideDigits digits(sv);
+    len = ShortestLoop(&digits, inclusive, buf, &k);
+  } else {
+    BigDigits digits(&sv);
+    len = ShortestLoop(&digits, inclusive, buf, &k);
   }
   Release(&sv);
-  StripTrailingZeros(buf, &len);
   *decpt = k;
   return len;
 }
@@ -728,6 +797,33 @@ char* QuickFixedDigits(double v, bool by_places, int ndigits, int* decpt, int* l
   return ResultFrom(buf, n, n + 1);
 }
 
+// Generates the digits asked for of a value below 10^k, correctly rounded.
+template <class Digits>
+char* FixedLoop(Digits* digits, int k, bool by_places, int ndigits, int* decpt, int* len) {
+  int64 wanted = WantedDigits(by_places, ndigits, k);
+  if (wanted <= 0) return NoDigitResult(wanted == 0 && digits->CmpHalf() > 0, k, ndigits, decpt, len);
+  char* s = NewResult(wanted + 1);
+  int n = 0;
+  bool exact = false;
+  // The remainder reaches zero after at most a few hundred digits.
+  while (n < wanted) {
+    s[n++] = static_cast<char>('0' + digits->Next());
+    if (digits->Exhausted()) {
+      exact = true;
+      break;
+    }
+  }
+  if (!exact) {
+    int c = digits->CmpHalf();
+    if (c > 0 || (c == 0 && ((s[n - 1] - '0') & 1) != 0)) RoundUp(s, &n, &k);
+  }
+  StripTrailingZeros(s, &n);
+  s[n] = '\0';
+  *decpt = k;
+  *len = n;
+  return s;
+}
+
 // Modes 2 and 3 with big integers.
 char* FixedDigitsBig(double v, bool by_places, int ndigits, int* decpt, int* len) {
   uint64 m;
@@ -735,33 +831,15 @@ char* FixedDigitsBig(double v, bool by_places, int ndigits, int* decpt, int* len
   Decompose(BitsOf(v), &m, &e);
   ScaledValue sv;
   Scale(m, e, false, &sv);
-  int k = sv.k;
-  int64 wanted = WantedDigits(by_places, ndigits, k);
-  if (wanted <= 0) {
-    bool up = wanted == 0 && CmpHalf(&sv) > 0;
-    Release(&sv);
-    return NoDigitResult(up, k, ndigits, decpt, len);
-  }
-  char* s = NewResult(wanted + 1);
-  int n = 0;
-  bool exact = false;
-  // The remainder reaches zero after at most a few hundred digits.
-  while (n < wanted) {
-    s[n++] = static_cast<char>('0' + NextDigit(&sv));
-    if (sv.num->wds == 0) {
-      exact = true;
-      break;
-    }
-  }
-  if (!exact) {
-    int c = CmpHalf(&sv);
-    if (c > 0 || (c == 0 && ((s[n - 1] - '0') & 1) != 0)) RoundUp(s, &n, &k);
+  char* s;
+  if (WideDigits::Fits(sv)) {
+    WideDigits digits(sv);
+    s = FixedLoop(&digits, sv.k, by_places, ndigits, decpt, len);
+  } else {
+    BigDigits digits(&sv);
+    s = FixedLoop(&digits, sv.k, by_places, ndigits, decpt, len);
   }
   Release(&sv);
-  StripTrailingZeros(s, &n);
-  s[n] = '\0';
-  *decpt = k;
-  *len = n;
   return s;
 }
 
@@ -1038,23 +1116,30 @@ uint64 NearestDouble(const Bigint* D, int e, uint64 bits) {
       // Halfway: to the even neighbour.
       if ((m & 1) != 0) bits = below ? bits - 1 : bits + 1;
     } else if (c > 0) {
+      // The distance in gaps of the candidate, nearly exact.
       double ulps = Ratio(delta, B) * (narrow ? 1.0 : 0.5);
       uint64 steps = ulps < 0x1p62 ? static_cast<uint64>(ulps + 0.5) : 1ULL << 62;
       if (steps == 0) steps = 1;
+      uint64 target;
       if (below) {
-        if (bits == 1) {
-          bits = 0;
-        } else {
-          bits = steps < bits ? bits - steps : 1;
-          done = false;
-        }
+        target = steps < bits ? bits - steps : 0;
       } else {
-        if (bits == kMaxFiniteBits) {
-          bits = kInfinityBits;
-        } else {
-          bits = steps < kMaxFiniteBits - bits ? bits + steps : kMaxFiniteBits;
-          done = false;
-        }
+        target = steps < kInfinityBits - bits ? bits + steps : kInfinityBits;
+      }
+      if (bits == 1 && below) {
+        bits = 0;
+      } else if (bits == kMaxFiniteBits && !below) {
+        bits = kInfinityBits;
+      } else if (target == 0 || target == kInfinityBits) {
+        bits = target == 0 ? 1 : kMaxFiniteBits;
+        done = false;
+      } else {
+        // Within one binade, away from its lowest double (whose lower gap
+        // is narrower), a distance clearly off the half leaves the target
+        // within half a gap of the value; otherwise look again.
+        done = !narrow && ulps < 0x1p30 && fabs(ulps - static_cast<double>(steps)) < 0.45 &&
+               (target >> 52) == (bits >> 52) && (target & kFractionMask) != 0;
+        bits = target;
       }
     }
     Bfree(delta);
@@ -1079,14 +1164,15 @@ int bigcomp(const char* first, int nd, int kv, uint64 bits) {
   if (sv.k != kv) {
     c = kv > sv.k ? 1 : -1;
   } else {
+    BigDigits midpoint(&sv);
     DigitReader digits(first);
     c = 0;
     for (int i = 0; i < nd && c == 0; ++i) {
-      int digit = NextDigit(&sv);
+      int digit = midpoint.Next();
       c = digits.Next() - digit;
-      if (c == 0 && sv.num->wds == 0 && i + 1 < nd) c = 1;  // the midpoint ends first
+      if (c == 0 && midpoint.Exhausted() && i + 1 < nd) c = 1;  // the midpoint ends first
     }
-    if (c == 0 && sv.num->wds != 0) c = -1;  // the text ends first
+    if (c == 0 && !midpoint.Exhausted()) c = -1;  // the text ends first
   }
   Release(&sv);
   return c;

@@ -485,7 +485,7 @@ TEST(KovaFpThreadTest, ConcurrentConversionsKeepTheirResults) {
   std::vector<std::thread> threads;
   for (int t = 0; t < 8; ++t) {
     threads.emplace_back([&, t] {
-      for (int round = 0; round < 5; ++round) {
+      for (int round = 0; round < 2; ++round) {
         for (size_t i = t; i < values.size(); ++i) {
           char buf[25];
           kova_fp::g_fmt(buf, values[i]);

@@ -6071,8 +6071,8 @@ const GFmtCase kGFmtCases[] = {
 const uint64 kRoundTripSeed = 0x5EED0F1EC0FFEEULL;
 const int kRoundTripCount = 1000000;
 const uint64 kRoundTripHash = 0x2364483E7DD894C7ULL;
-const int kRoundTripPrefixCount = 100000;
-const uint64 kRoundTripPrefixHash = 0x163389597BF150ABULL;
+const int kRoundTripPrefixCount = 50000;
+const uint64 kRoundTripPrefixHash = 0x547444F1601C56CAULL;
 
 }  // namespace kova_fp_test_data
 

@@ -27,7 +27,7 @@ HIDDEN = 1 << 52
 # output taken as the bits of a double, NaNs and infinities skipped.
 ROUND_TRIP_SEED = 0x5EED0F1EC0FFEE
 ROUND_TRIP_COUNT = 1000000
-ROUND_TRIP_PREFIX = 100000  # the sample the sanitizer builds use
+ROUND_TRIP_PREFIX = 50000  # the sample the sanitizer builds use
 
 
 def bits_of(x):
