@@ -68,25 +68,12 @@ const double bigtens[] = {1e16, 1e32, 1e64, 1e128, 1e256};
 const double kTinyScale = 0x1p106;
 const double tinytens[] = {1e-16, 1e-32, 1e-64, 1e-128, 1e-256 * 0x1p106};
 
-const uint64 kUint64Tens[] = {1ULL,
-                              10ULL,
-                              100ULL,
-                              1000ULL,
-                              10000ULL,
-                              100000ULL,
-                              1000000ULL,
-                              10000000ULL,
-                              100000000ULL,
-                              1000000000ULL,
-                              10000000000ULL,
-                              100000000000ULL,
-                              1000000000000ULL,
-                              10000000000000ULL,
-                              100000000000000ULL,
-                              1000000000000000ULL,
-                              10000000000000000ULL,
-                              100000000000000000ULL,
-                              1000000000000000000ULL};
+// 10^0 to 10^18.
+const uint64 kUint64Tens[] = {1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL,
+                              10000000ULL, 100000000ULL, 1000000000ULL, 10000000000ULL,
+                              100000000000ULL, 1000000000000ULL, 10000000000000ULL,
+                              100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL,
+                              100000000000000000ULL, 1000000000000000000ULL};
 
 // ---------------------------------------------------------------------------
 // Big integers and their memory. Everything in this section and below is
