@@ -1,9 +1,14 @@
 # Example programs, benchmarks and other optional targets.
 
-# Decimal conversion benchmark (Google Benchmark), not built by default:
-#   cmake --build <dir> --target kova_fp_bench && <dir>/kova_fp_bench
-find_package(benchmark QUIET)
-if(benchmark_FOUND AND TARGET tavotable_sdk_linux)
-  add_executable(kova_fp_bench EXCLUDE_FROM_ALL bench/kova_fp_bench.cc)
-  target_link_libraries(kova_fp_bench PRIVATE tavotable_sdk_linux benchmark::benchmark)
+# Benchmarks (Google Benchmark): cmake -DTAVO_BUILD_BENCH=ON, then build and
+# run compression_bench or kova_fp_bench.
+option(TAVO_BUILD_BENCH "Build the benchmarks under bench/" OFF)
+if(TAVO_BUILD_BENCH)
+  find_package(benchmark REQUIRED)
+  list(GET TAVO_FLAVOURS 0 bench_flavour)
+  add_executable(compression_bench bench/compression_bench.cc)
+  target_link_libraries(compression_bench PRIVATE tavotable_sdk_${bench_flavour}
+    benchmark::benchmark ZLIB::ZLIB ${SNAPPY_LIBRARY} ${LZO2_LIBRARY})
+  add_executable(kova_fp_bench bench/kova_fp_bench.cc)
+  target_link_libraries(kova_fp_bench PRIVATE tavotable_sdk_${bench_flavour} benchmark::benchmark)
 endif()
