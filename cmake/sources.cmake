@@ -48,3 +48,7 @@ add_custom_command(
   VERBATIM)
 add_custom_target(tavo_extra_deps_linux DEPENDS ${TAVO_GLOG_SYMBOLIZER_OBJECT})
 list(APPEND TAVO_LINUX_EXTRA_OBJECTS ${TAVO_GLOG_SYMBOLIZER_OBJECT})
+
+# The decimal conversions rely on every floating-point operation being rounded
+# on its own: no fused multiply-add contraction.
+set_source_files_properties(base/kova_fp.cc PROPERTIES COMPILE_OPTIONS -ffp-contract=off)
