@@ -4,14 +4,82 @@
 #ifndef BASE_STRING_UTIL_H_
 #define BASE_STRING_UTIL_H_
 
+#include <errno.h>
+#include <stdarg.h>
+#include <stddef.h>
+#include <wchar.h>
+
 #include <string>
 #include <vector>
 
 #include "base/basictypes.h"
+#include "base/logging.h"
 
 // ---------------------------------------------------------------------------
 // Printf-style formatting.
 // ---------------------------------------------------------------------------
+
+// Each function formats with the C library's printf rules into a string that
+// grows until the whole text fits. A formatter error other than overflow logs
+// the WARNING "Unable to printf the requested string due to error." and a text
+// longer than 33554431 characters the WARNING "Unable to printf the requested
+// string due to size."; either way nothing is appended. errno is set to 0
+// before formatting and then left as the formatter left it. Wide formats
+// must be portable (see base::IsWprintfFormatPortable). Safe from any thread.
+
+namespace base {
+
+// vsnprintf of the C library; its result unchanged.
+int VsnPrintf(char* buffer, size_t size, const char* format, va_list arguments)
+    __attribute__((format(printf, 3, 0)));
+
+// True unless `format` writes a string or character without the l modifier
+// ("%s", "%c") or uses one of the conversions S, C, F, D, O, U, whose meaning
+// differs between C libraries. A format ending inside a conversion is
+// portable.
+bool IsWprintfFormatPortable(const wchar_t* format);
+
+// vswprintf of the C library; its result unchanged. A non-portable format is
+// a failed check; if that returns, the result is -1 with errno EINVAL and
+// nothing is formatted.
+inline int VswPrintf(wchar_t* buffer, size_t size, const wchar_t* format,
+                     va_list arguments) {
+  if (!IsWprintfFormatPortable(format)) {
+    CHECK(IsWprintfFormatPortable(format));
+    errno = EINVAL;
+    return -1;
+  }
+  return vswprintf(buffer, size, format, arguments);
+}
+
+// Variadic form of VswPrintf.
+int swprintf(wchar_t* buffer, size_t size, const wchar_t* format, ...);
+
+}  // namespace base
+
+// A new string holding the formatted text.
+const std::string StringPrintf(const char* format, ...)
+    __attribute__((format(printf, 1, 2)));
+const std::wstring StringPrintf(const wchar_t* format, ...);
+
+// StringPrintf with an argument list, which is not consumed.
+std::string StringPrintV(const char* format, va_list ap)
+    __attribute__((format(printf, 1, 0)));
+
+// Empties *dst, appends the formatted text and returns *dst.
+const std::string& SStringPrintf(std::string* dst, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+const std::wstring& SStringPrintf(std::wstring* dst, const wchar_t* format, ...);
+
+// Appends the formatted text to *dst.
+void StringAppendF(std::string* dst, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
+void StringAppendF(std::wstring* dst, const wchar_t* format, ...);
+
+// StringAppendF with an argument list, which is not consumed.
+void StringAppendV(std::string* dst, const char* format, va_list ap)
+    __attribute__((format(printf, 2, 0)));
+void StringAppendV(std::wstring* dst, const wchar_t* format, va_list ap);
 
 
 // ---------------------------------------------------------------------------
@@ -113,6 +181,11 @@ std::wstring Int64ToWString(int64 value);
 std::string Uint64ToString(uint64 value);
 std::wstring Uint64ToWString(uint64 value);
 
+// The 16 lower-case hexadecimal digits of the 64 bits of `value`, zero-padded.
+// The second form replaces the contents of *str with them.
+std::string Int64ToHexString(int64 value);
+void Int64ToHexString(int64 value, std::string* str);
+
 // Two upper-case hexadecimal digits per byte of the `size` bytes at `bytes`,
 // high half first, no separators.
 std::string HexEncode(const void* bytes, size_t size);
@@ -128,6 +201,14 @@ enum DataUnits : int {
 // 2 MiB for mebibytes, 3 KiB for kibibytes, bytes below that. A negative count
 // is a fatal check (DATA_UNITS_BYTE if the check returns).
 DataUnits GetByteDisplayUnits(int64 bytes);
+
+// `bytes` expressed in `units` (chosen by the caller, see GetByteDisplayUnits)
+// with one decimal when the amount is below 100 in a unit above bytes, none
+// otherwise; followed by " " and the unit ("kB", or "kB/s" for FormatSpeed)
+// when `show_units`. A negative count or a unit outside DataUnits is a fatal
+// check; if the check returns, the result is empty.
+std::wstring FormatBytes(int64 bytes, DataUnits units, bool show_units);
+std::wstring FormatSpeed(int64 bytes, DataUnits units, bool show_units);
 
 
 #endif  // BASE_STRING_UTIL_H_
