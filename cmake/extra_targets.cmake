@@ -1,1 +1,12 @@
 # Example programs, benchmarks and other optional targets.
+
+# Codec benchmarks (Google Benchmark): cmake -DTAVO_BUILD_BENCH=ON, then
+# build and run compression_bench.
+option(TAVO_BUILD_BENCH "Build the benchmarks under bench/" OFF)
+if(TAVO_BUILD_BENCH)
+  find_package(benchmark REQUIRED)
+  list(GET TAVO_FLAVOURS 0 bench_flavour)
+  add_executable(compression_bench bench/compression_bench.cc)
+  target_link_libraries(compression_bench PRIVATE tavotable_sdk_${bench_flavour}
+    benchmark::benchmark ZLIB::ZLIB ${SNAPPY_LIBRARY} ${LZO2_LIBRARY})
+endif()

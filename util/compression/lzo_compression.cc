@@ -1,0 +1,89 @@
+#include "util/compression/lzo_compression.h"
+
+#include <lzo/lzo1x.h>
+
+#include "base/logging.h"
+#include "base/string_util.h"
+
+namespace util {
+
+static_assert(LzoCompression::OUT_LEN == 278595, "LZO scratch size");
+static_assert(LZO1X_1_MEM_COMPRESS <= 131072, "LZO1X-1 work memory");
+
+const uint32 LzoCompression::IN_LEN;
+const uint32 LzoCompression::OUT_LEN;
+
+namespace {
+
+const uint64 kHeaderSize = 4;
+
+// Reads one big-endian length at *pos, which must leave 4 bytes before end.
+uint32 ReadLength(const char** pos) {
+  return static_cast<uint32>(BytesToInt(pos));
+}
+
+}  // namespace
+
+LzoCompression::LzoCompression()
+    : buffer_(new unsigned char[OUT_LEN]),
+      wkrmem_(new unsigned char[kWorkMemorySize]) {
+  CHECK_EQ(lzo_init(), LZO_E_OK)
+      << "internal error - lzo_init() failed !!!\n"
+      << "(this usually indicates a compiler bug - try recompiling "
+      << "without optimizations, and enable `-DLZO_DEBUG' for diagnostics)";
+}
+
+LzoCompression::~LzoCompression() {}
+
+bool LzoCompression::Compress(const char* buf, uint64 length, std::string* result) {
+  result->clear();
+  const unsigned char* in = reinterpret_cast<const unsigned char*>(buf);
+  uint64 remaining = length;
+  while (remaining > 0) {
+    const lzo_uint chunk = remaining < IN_LEN ? remaining : IN_LEN;
+    lzo_uint packed = 0;
+    const int r = lzo1x_1_compress(in, chunk, buffer_.get(), &packed, wkrmem_.get());
+    if (r != LZO_E_OK) {
+      VLOG(4) << "internal error - compression failed:" << r;
+      return false;
+    }
+    result->append(IntToBytes(static_cast<int32>(chunk)));
+    result->append(IntToBytes(static_cast<int32>(packed)));
+    result->append(reinterpret_cast<const char*>(buffer_.get()), packed);
+    in += chunk;
+    remaining -= chunk;
+  }
+  return true;
+}
+
+bool LzoCompression::Uncompress(const char* buf, uint64 length, std::string* result) {
+  result->clear();
+  const char* pos = buf;
+  const char* const end = buf + length;
+  while (pos < end) {
+    if (static_cast<uint64>(end - pos) < kHeaderSize) return false;
+    const uint32 raw = ReadLength(&pos);
+    if (raw == 0 || raw > IN_LEN) return false;
+    // A group's bytes may come in several packed pieces.
+    uint64 decoded = 0;
+    while (decoded < raw) {
+      if (static_cast<uint64>(end - pos) < kHeaderSize) return false;
+      const uint32 packed = ReadLength(&pos);
+      if (packed > static_cast<uint64>(end - pos)) return false;
+      lzo_uint out_len = IN_LEN;
+      const int r = lzo1x_decompress_safe(reinterpret_cast<const unsigned char*>(pos),
+                                          packed, buffer_.get(), &out_len, NULL);
+      if (r != LZO_E_OK) {
+        VLOG(4) << "internal error - uncompress failed:" << r;
+        return false;
+      }
+      decoded += out_len;
+      if (decoded > raw) return false;
+      result->append(reinterpret_cast<const char*>(buffer_.get()), out_len);
+      pos += packed;
+    }
+  }
+  return true;
+}
+
+}  // namespace util

@@ -1,0 +1,69 @@
+#include "util/compression/snappy_compression.h"
+
+#include <snappy.h>
+
+#include "base/logging.h"
+#include "base/string_util.h"
+
+namespace util {
+
+const uint32 SnappyCompression::COMPRESS_BUF_LEN;
+const uint32 SnappyCompression::UN_COMPRESS_BUF_LEN;
+
+namespace {
+
+const uint64 kHeaderSize = 8;
+
+// snappy's bound on the compressed size of n bytes.
+constexpr uint64 MaxSnappyLength(uint64 n) { return 32 + n + n / 6; }
+static_assert(MaxSnappyLength(SnappyCompression::UN_COMPRESS_BUF_LEN) <=
+                  SnappyCompression::COMPRESS_BUF_LEN,
+              "a compressed chunk fits in the scratch buffer");
+
+}  // namespace
+
+SnappyCompression::SnappyCompression() : buffer_(new char[COMPRESS_BUF_LEN]) {}
+
+SnappyCompression::~SnappyCompression() {}
+
+bool SnappyCompression::Compress(const char* buf, uint64 length, std::string* result) {
+  result->clear();
+  uint64 remaining = length;
+  while (remaining > 0) {
+    const size_t chunk = remaining < UN_COMPRESS_BUF_LEN ? remaining : UN_COMPRESS_BUF_LEN;
+    size_t packed = 0;
+    snappy::RawCompress(buf, chunk, buffer_.get(), &packed);
+    result->append(IntToBytes(static_cast<int32>(chunk)));
+    result->append(IntToBytes(static_cast<int32>(packed)));
+    result->append(buffer_.get(), packed);
+    buf += chunk;
+    remaining -= chunk;
+  }
+  return true;
+}
+
+bool SnappyCompression::Uncompress(const char* buf, uint64 length, std::string* result) {
+  result->clear();
+  const char* pos = buf;
+  const char* const end = buf + length;
+  while (pos < end) {
+    if (static_cast<uint64>(end - pos) < kHeaderSize) return false;
+    const uint32 raw = static_cast<uint32>(BytesToInt(&pos));
+    const uint32 packed = static_cast<uint32>(BytesToInt(&pos));
+    if (raw == 0 || raw > UN_COMPRESS_BUF_LEN) return false;
+    if (packed > static_cast<uint64>(end - pos)) return false;
+    size_t recorded = 0;
+    if (!snappy::GetUncompressedLength(pos, packed, &recorded) || recorded != raw) {
+      return false;
+    }
+    if (!snappy::RawUncompress(pos, packed, buffer_.get())) {
+      VLOG(4) << "internal error - uncompress failed:";
+      return false;
+    }
+    result->append(buffer_.get(), raw);
+    pos += packed;
+  }
+  return true;
+}
+
+}  // namespace util
