@@ -778,10 +778,31 @@ void ExpectConversions(bool (*convert)(const std::string&, T*),
   }
 }
 
+// The string16 whose units have the values of the bytes of `text`.
+string16 Widen(const std::string& text) {
+  string16 wide;
+  for (unsigned char c : text) wide.push_back(c);
+  return wide;
+}
+
+// The string16 forms convert as the std::string forms do.
+template <typename T>
+void ExpectConversions16(bool (*convert)(const string16&, T*),
+                         T (*convert_value)(const string16&),
+                         const std::vector<NumberCase<T> >& cases) {
+  for (const NumberCase<T>& c : cases) {
+    SCOPED_TRACE("string16 input \"" + c.input + "\"");
+    T output = 1;
+    EXPECT_EQ(c.valid, convert(Widen(c.input), &output));
+    EXPECT_EQ(c.stored, output);
+    EXPECT_EQ(c.stored, convert_value(Widen(c.input)));
+  }
+}
+
 const std::string kNul12And3("12\0" "3", 4);
 
 TEST(StringToNumberTest, Int) {
-  ExpectConversions<int>(&StringToInt, &StringToInt, {
+  const std::vector<NumberCase<int> > kCases = {
       {"42", 42, true}, {"+42", 42, true}, {"-0", 0, true}, {"007", 7, true},
       {"2147483647", 2147483647, true}, {"-2147483648", kint32min, true},
       {"2147483648", 2147483647, false}, {"-2147483649", kint32min, false},
@@ -789,11 +810,13 @@ TEST(StringToNumberTest, Int) {
       {" 42", 42, false}, {"\t42", 42, false}, {"42 ", 42, false},
       {"4 2", 4, false}, {"", 0, false}, {"-", 0, false}, {"0x10", 0, false},
       {"12abc", 12, false}, {kNul12And3, 12, false}, {"\xC2\xB2", 0, false},
-  });
+  };
+  ExpectConversions<int>(&StringToInt, &StringToInt, kCases);
+  ExpectConversions16<int>(&StringToInt, &StringToInt, kCases);
 }
 
 TEST(StringToNumberTest, Uint) {
-  ExpectConversions<uint32>(&StringToUint, &StringToUint, {
+  const std::vector<NumberCase<uint32> > kCases = {
       {"0", 0, true}, {"4294967295", 4294967295u, true},
       {"-1", 4294967295u, true}, {"-2147483648", 2147483648u, true},
       {"-0", 0, true}, {"+7", 7, true},
@@ -806,32 +829,38 @@ TEST(StringToNumberTest, Uint) {
       {"-18446744073709551615", 4294967295u, false},
       {" 1", 1, false}, {"1 ", 1, false}, {"", 0, false},
       {kNul12And3, 12, false},
-  });
+  };
+  ExpectConversions<uint32>(&StringToUint, &StringToUint, kCases);
+  ExpectConversions16<uint32>(&StringToUint, &StringToUint, kCases);
 }
 
 TEST(StringToNumberTest, Int64) {
-  ExpectConversions<int64>(&StringToInt64, &StringToInt64, {
+  const std::vector<NumberCase<int64> > kCases = {
       {"9223372036854775807", kint64max, true},
       {"-9223372036854775808", kint64min, true}, {"-5", -5, true},
       {"9223372036854775808", kint64max, false},
       {"-9223372036854775809", kint64min, false},
       {" 1", 1, false}, {"1\n", 1, false}, {"", 0, false},
       {kNul12And3, 12, false},
-  });
+  };
+  ExpectConversions<int64>(&StringToInt64, &StringToInt64, kCases);
+  ExpectConversions16<int64>(&StringToInt64, &StringToInt64, kCases);
 }
 
 TEST(StringToNumberTest, Uint64) {
-  ExpectConversions<uint64>(&StringToUint64, &StringToUint64, {
+  const std::vector<NumberCase<uint64> > kCases = {
       {"18446744073709551615", kuint64max, true}, {"0", 0, true},
       {"-1", kuint64max, true},
       {"18446744073709551616", kuint64max, false},
       {"abc", 0, false}, {"123abc", 123, false}, {" 1", 1, false},
       {"", 0, false}, {kNul12And3, 12, false},
-  });
+  };
+  ExpectConversions<uint64>(&StringToUint64, &StringToUint64, kCases);
+  ExpectConversions16<uint64>(&StringToUint64, &StringToUint64, kCases);
 }
 
 TEST(StringToNumberTest, HexInt) {
-  ExpectConversions<int>(&HexStringToInt, &HexStringToInt, {
+  const std::vector<NumberCase<int> > kCases = {
       {"0x1A", 26, true}, {"0X1a", 26, true}, {"1a", 26, true},
       {"-1", -1, true}, {"ffffffff", -1, true}, {"7fffffff", kint32max, true},
       {"80000000", kint32min, true}, {"-80000000", kint32min, true},
@@ -840,16 +869,38 @@ TEST(StringToNumberTest, HexInt) {
       {"ffffffffffffffff", -1, false}, {"ffffffff80000000", -1, false},
       {"g", 0, false}, {"0x", 0, false}, {" 1", 1, false}, {"1 ", 1, false},
       {"", 0, false},
-  });
+  };
+  ExpectConversions<int>(&HexStringToInt, &HexStringToInt, kCases);
+  ExpectConversions16<int>(&HexStringToInt, &HexStringToInt, kCases);
 }
 
 TEST(StringToNumberTest, HexInt64) {
-  ExpectConversions<int64>(&HexStringToInt64, &HexStringToInt64, {
+  const std::vector<NumberCase<int64> > kCases = {
       {"ffffffffffffffff", -1, true}, {"0x7fffffffffffffff", kint64max, true},
       {"8000000000000000", kint64min, true}, {"-1", -1, true},
       {"10000000000000000", -1, false}, {"x", 0, false}, {" 1", 1, false},
       {"", 0, false},
-  });
+  };
+  ExpectConversions<int64>(&HexStringToInt64, &HexStringToInt64, kCases);
+}
+
+TEST(StringToNumberTest, String16OutsideAscii) {
+  const string16 kTexts[] = {
+      string16(1, 0x00B2),                       // superscript two
+      string16(1, 0xFF11),                       // full-width one
+      string16(1, 0x0131),                       // a unit whose low byte is '1'
+      Widen("12") + string16(1, 0x00A0),         // trailing no-break space
+      string16(1, 0x2003) + Widen("7"),          // leading em space
+  };
+  for (const string16& text : kTexts) {
+    int value = 5;
+    EXPECT_FALSE(StringToInt(text, &value));
+    EXPECT_EQ(0, value);
+    uint64 value64 = 5;
+    EXPECT_FALSE(StringToUint64(text, &value64));
+    EXPECT_EQ(0u, value64);
+    EXPECT_EQ(0, HexStringToInt(text));
+  }
 }
 
 TEST(StringToNumberTest, ErrnoTellsOverflow) {
@@ -900,6 +951,19 @@ TEST(HexStringToBytesTest, Pairs) {
   bytes.clear();
   EXPECT_FALSE(HexStringToBytes("01zz", &bytes));
   EXPECT_EQ(std::vector<uint8>({0x01}), bytes);
+}
+
+TEST(HexStringToBytesTest, String16) {
+  std::vector<uint8> bytes;
+  EXPECT_TRUE(HexStringToBytes(Widen("0aFf"), &bytes));
+  EXPECT_EQ(std::vector<uint8>({0x0A, 0xFF}), bytes);
+  // Only the 22 ASCII digit units count, whatever their low byte.
+  bytes.clear();
+  EXPECT_FALSE(HexStringToBytes(Widen("01") + string16(1, 0x0130) + Widen("0"), &bytes));
+  EXPECT_EQ(std::vector<uint8>({0x01}), bytes);
+  bytes.clear();
+  EXPECT_FALSE(HexStringToBytes(Widen("abc"), &bytes));
+  EXPECT_TRUE(bytes.empty());
 }
 
 TEST(HexStringToBytesDeathTest, OutputMustBeEmpty) {
@@ -974,6 +1038,11 @@ TEST(NumberToStringTest, Decimal) {
   EXPECT_EQ(L"-9223372036854775808", Int64ToWString(kint64min));
   EXPECT_EQ(L"18446744073709551615", Uint64ToWString(kuint64max));
   EXPECT_EQ(L"0", Uint64ToWString(0));
+
+  EXPECT_EQ(Widen("-2147483648"), IntToString16(kint32min));
+  EXPECT_EQ(Widen("-7"), IntToString16(-7));
+  EXPECT_EQ(Widen("0"), UintToString16(0));
+  EXPECT_EQ(Widen("4294967295"), UintToString16(kuint32max));
 }
 
 TEST(NumberToStringTest, DecimalRoundTrip) {
