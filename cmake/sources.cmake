@@ -5,8 +5,8 @@
 list(APPEND TAVO_EARLY_SOURCES)
 
 # The macOS build's own modules.
-list(APPEND TAVO_MACOS_ONLY_SOURCES)
-list(APPEND TAVO_MACOS_ONLY_TESTS)
+list(APPEND TAVO_MACOS_ONLY_SOURCES base/net.cc)
+list(APPEND TAVO_MACOS_ONLY_TESTS base/net_test.cc)
 
 # The Linux build's own modules.
 list(APPEND TAVO_LINUX_ONLY_SOURCES)
