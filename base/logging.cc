@@ -256,10 +256,10 @@ LogMessage::~LogMessage() {
 
   if (severity_ == LOG_FATAL) {
     StackTrace trace;
-    stream_ << std::endl;
+    stream_ << '\n';
     trace.OutputToStream(&stream_);
   }
-  stream_ << std::endl;
+  stream_ << '\n';
   const std::string text = stream_.str();
 
   if (log_message_handler && log_message_handler(severity_, text)) return;
@@ -317,12 +317,9 @@ void LogAdditionInfo::AddBusinessIDByThread(uint64 bid) {
 
 void LogAdditionInfo::RemoveBusinessIDByThread() { pthread_setspecific(business_id_key_, NULL); }
 
-uint64 LogAdditionInfo::business_id() const {
-  return static_cast<uint64>(reinterpret_cast<uintptr_t>(pthread_getspecific(business_id_key_)));
-}
-
 std::ostream& operator<<(std::ostream& os, const LogAdditionInfo& info) {
-  uint64 bid = info.business_id();
+  uint64 bid = static_cast<uint64>(
+      reinterpret_cast<uintptr_t>(pthread_getspecific(info.business_id_key_)));
   if (bid != 0) os << "[bid:" << bid << "] ";
   return os;
 }

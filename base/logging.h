@@ -140,21 +140,28 @@ std::string* MakeCheckOpString(const t1& v1, const t2& v2, const char* names) {
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wsign-compare"
-// The values compare under the usual arithmetic conversions.
-#define TAVO_DEFINE_CHECK_OP_IMPL(name, op)                                   \
-  template <class t1, class t2>                                                \
-  inline std::string* Check##name##Impl(const t1& v1, const t2& v2,            \
-                                        const char* names) {                   \
-    if (v1 op v2) return NULL;                                                 \
-    return MakeCheckOpString(v1, v2, names);                                   \
-  }                                                                            \
-  inline std::string* Check##name##Impl(int v1, int v2, const char* names) {  \
-    return Check##name##Impl<int, int>(v1, v2, names);                         \
+// Null when `v1 op v2` holds, else the text of the failed comparison. The
+// values compare under the usual arithmetic conversions (an int against a
+// uint64 is first converted to uint64).
+#define TAVO_DEFINE_CHECK_OP_IMPL(name, op)                                 \
+  template <class t1, class t2>                                              \
+  inline std::string* Check##name##Impl(const t1& v1, const t2& v2,          \
+                                        const char* names) {                 \
+    if (v1 op v2) return NULL;                                               \
+    return MakeCheckOpString(v1, v2, names);                                 \
+  }
+#define TAVO_DEFINE_CHECK_OP_INT_IMPL(name)                                  \
+  inline std::string* Check##name##Impl(int v1, int v2, const char* names) { \
+    return Check##name##Impl<int, int>(v1, v2, names);                       \
   }
 TAVO_DEFINE_CHECK_OP_IMPL(EQ, ==)
 TAVO_DEFINE_CHECK_OP_IMPL(LT, <)
 TAVO_DEFINE_CHECK_OP_IMPL(LE, <=)
 TAVO_DEFINE_CHECK_OP_IMPL(GE, >=)
+TAVO_DEFINE_CHECK_OP_INT_IMPL(EQ)
+TAVO_DEFINE_CHECK_OP_INT_IMPL(LT)
+TAVO_DEFINE_CHECK_OP_INT_IMPL(GE)
+#undef TAVO_DEFINE_CHECK_OP_INT_IMPL
 #undef TAVO_DEFINE_CHECK_OP_IMPL
 #pragma GCC diagnostic pop
 
@@ -212,9 +219,10 @@ class LogAdditionInfo {
 
   void AddBusinessIDByThread(uint64 bid);
   void RemoveBusinessIDByThread();
-  uint64 business_id() const;
 
  private:
+  friend std::ostream& operator<<(std::ostream& os, const LogAdditionInfo& info);
+
   LogAdditionInfo();
 
   pthread_key_t business_id_key_;
