@@ -1,10 +1,12 @@
 #include "base/net.h"
 
+#include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <signal.h>
+#include <stdio.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -94,6 +96,56 @@ class NetTest : public ::testing::Test {
   int port_ = 0;
   std::vector<int> fds_;
 };
+
+// The demangled defined dynamic symbols of a library, one "<kind> <name>" a
+// line; empty when the library is missing.
+std::string DynamicSymbols(const std::string& library) {
+  std::string symbols;
+  if (access(library.c_str(), R_OK) != 0) return symbols;
+  FILE* nm = popen(("nm -D --defined-only -C '" + library + "' 2>&1").c_str(), "r");
+  if (nm == NULL) return symbols;
+  char line[1024];
+  while (fgets(line, sizeof(line), nm) != NULL) {
+    const char* kind = strchr(line, ' ');
+    symbols += kind != NULL ? kind + 1 : line;
+  }
+  pclose(nm);
+  return symbols;
+}
+
+// This library exports the byte-order and socket functions; the Linux one,
+// when it is built beside it, exports none of them.
+TEST(NetExportsTest, OnlyTheMacOSLibraryHasTheFunctions) {
+  Dl_info info;
+  ASSERT_NE(0, dladdr(reinterpret_cast<void*>(&base::TcpSend), &info));
+  const std::string shared = info.dli_fname;
+  ASSERT_NE(std::string::npos, shared.find("libtavotable_sdk_shared.so")) << shared;
+  const std::string shared_symbols = DynamicSymbols(shared);
+  const std::string linux_symbols =
+      DynamicSymbols(shared.substr(0, shared.rfind('/') + 1) + "libtavotable_sdk_linux.so");
+  const char* const kFunctions[] = {
+      "htobe32(unsigned int)",
+      "be32toh(unsigned int)",
+      "htobe64(unsigned long)",
+      "be64toh(unsigned long)",
+      "base::SetReusable(int)",
+      "base::SetNonblocking(int)",
+      "base::TcpListen(int, int)",
+      "base::NetSelect(int, fd_set*, fd_set*, fd_set*, timeval*)",
+      "base::Connectoms(int, sockaddr const*, unsigned int, int)",
+      "base::TcpConnect(char const*, int, int)",
+      "base::TcpAccept(int, sockaddr*, unsigned int*)",
+      "base::TcpPending(int, base::sockpend_t, int)",
+      "base::TcpRecv(int, void*, int, int)",
+      "base::TcpRecvLen(int, void*, int, int)",
+      "base::TcpSend(int, void const*, int)",
+  };
+  for (const char* name : kFunctions) {
+    EXPECT_NE(std::string::npos, shared_symbols.find("T " + std::string(name) + "\n")) << name;
+    const std::string bare(name, strchr(name, '(') + 1);
+    EXPECT_EQ(std::string::npos, linux_symbols.find(" " + bare)) << name;
+  }
+}
 
 TEST(ByteOrderTest, ReversesBytes) {
   const unsigned char in[4] = {1, 2, 3, 4};
