@@ -25,8 +25,8 @@ list(APPEND TAVO_INIT_ORDER_SHARED
   base/logging.cc)
 
 # The macOS build's own modules.
-list(APPEND TAVO_MACOS_ONLY_SOURCES)
-list(APPEND TAVO_MACOS_ONLY_TESTS)
+list(APPEND TAVO_MACOS_ONLY_SOURCES base/net.cc)
+list(APPEND TAVO_MACOS_ONLY_TESTS base/net_test.cc)
 
 # The Linux build's own modules.
 list(APPEND TAVO_LINUX_ONLY_SOURCES
