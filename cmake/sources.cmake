@@ -18,5 +18,5 @@ list(APPEND TAVO_MACOS_ONLY_SOURCES)
 list(APPEND TAVO_MACOS_ONLY_TESTS)
 
 # The Linux build's own modules.
-list(APPEND TAVO_LINUX_ONLY_SOURCES)
+list(APPEND TAVO_LINUX_ONLY_SOURCES base/atomicops_internals_linux.cc)
 list(APPEND TAVO_LINUX_ONLY_TESTS)
