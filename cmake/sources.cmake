@@ -28,5 +28,22 @@ list(APPEND TAVO_MACOS_ONLY_SOURCES)
 list(APPEND TAVO_MACOS_ONLY_TESTS)
 
 # The Linux build's own modules.
-list(APPEND TAVO_LINUX_ONLY_SOURCES base/atomicops_internals_linux.cc)
+list(APPEND TAVO_LINUX_ONLY_SOURCES
+  base/atomicops_internals_linux.cc
+  base/symbolize_linux.cc)
 list(APPEND TAVO_LINUX_ONLY_TESTS)
+
+# glog's symbolizer names the frames of the Linux build's stack traces. Only
+# its symbolize and demangle objects are linked, taken from Debian's
+# libgoogle-glog-dev archive (downloaded, never installed), with every glog
+# name but google::Symbolize made local.
+set(TAVO_GLOG_SYMBOLIZER_OBJECT ${CMAKE_BINARY_DIR}/third_party/glog/glog_symbolizer.o)
+add_custom_command(
+  OUTPUT ${TAVO_GLOG_SYMBOLIZER_OBJECT}
+  COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/fetch-glog-symbolizer ${TAVO_GLOG_SYMBOLIZER_OBJECT}
+          ${CMAKE_AR} ${CMAKE_LINKER} ${CMAKE_OBJCOPY}
+  DEPENDS ${CMAKE_SOURCE_DIR}/scripts/fetch-glog-symbolizer
+  COMMENT "Extracting glog's symbolizer objects"
+  VERBATIM)
+add_custom_target(tavo_extra_deps_linux DEPENDS ${TAVO_GLOG_SYMBOLIZER_OBJECT})
+list(APPEND TAVO_LINUX_EXTRA_OBJECTS ${TAVO_GLOG_SYMBOLIZER_OBJECT})
