@@ -11,12 +11,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/logging.h"
 #include "base/safe_strerror_posix.h"
+#include "base/scoped_ptr.h"
 #include "gtest/gtest.h"
 
 namespace {
@@ -75,7 +75,7 @@ class FilePosixTest : public ::testing::Test {
 };
 
 TEST_F(FilePosixTest, ReadPastTheEnd) {
-  std::unique_ptr<FileBase> file(FileBase::Open(ten_, FileBase::kRead));
+  scoped_ptr<FileBase> file(FileBase::Open(ten_, FileBase::kRead));
   ASSERT_TRUE(file != NULL);
   std::string result = "stale";
   EXPECT_TRUE(file->Read(4, &result).ok());
@@ -87,7 +87,7 @@ TEST_F(FilePosixTest, ReadPastTheEnd) {
 }
 
 TEST_F(FilePosixTest, ReadExactlyTheRemainingBytes) {
-  std::unique_ptr<FileBase> file(FileBase::Open(ten_, FileBase::kRead));
+  scoped_ptr<FileBase> file(FileBase::Open(ten_, FileBase::kRead));
   ASSERT_TRUE(file != NULL);
   std::string result;
   EXPECT_TRUE(file->Read(10, &result).ok());
@@ -100,7 +100,7 @@ TEST_F(FilePosixTest, ReadExactlyTheRemainingBytes) {
 
 TEST_F(FilePosixTest, HugeLengthReadsOnlyWhatIsThere) {
   // A length taken from a damaged file must not turn into an allocation.
-  std::unique_ptr<FileBase> file(FileBase::Open(ten_, FileBase::kRead));
+  scoped_ptr<FileBase> file(FileBase::Open(ten_, FileBase::kRead));
   ASSERT_TRUE(file != NULL);
   std::string result;
   EXPECT_TRUE(file->Read(kint64max, &result).ok());
@@ -112,7 +112,7 @@ TEST_F(FilePosixTest, LargeReadInPieces) {
   std::string contents;
   for (int i = 0; i < 300000; ++i) contents.push_back(static_cast<char>(i * 7));
   WriteRaw(dir_ + "/big", contents);
-  std::unique_ptr<FileBase> file(FileBase::Open(dir_ + "/big", FileBase::kRead));
+  scoped_ptr<FileBase> file(FileBase::Open(dir_ + "/big", FileBase::kRead));
   ASSERT_TRUE(file != NULL);
   std::string result;
   EXPECT_TRUE(file->Read(200000, &result).ok());
@@ -122,7 +122,7 @@ TEST_F(FilePosixTest, LargeReadInPieces) {
 }
 
 TEST_F(FilePosixTest, NegativeLengths) {
-  std::unique_ptr<FileBase> file(FileBase::Open(ten_, FileBase::kAppend));
+  scoped_ptr<FileBase> file(FileBase::Open(ten_, FileBase::kAppend));
   ASSERT_TRUE(file != NULL);
   std::string result = "stale";
   EXPECT_EQ("IO error : read faile", file->Read(-1, &result).ToString());
@@ -134,7 +134,7 @@ TEST_F(FilePosixTest, NegativeLengths) {
 
 TEST_F(FilePosixTest, ShortReadBeforeTheEndFails) {
   // A directory opens as a stream on Linux, but reading it fails.
-  std::unique_ptr<FileBase> file(FileBase::Open(dir_, FileBase::kRead));
+  scoped_ptr<FileBase> file(FileBase::Open(dir_, FileBase::kRead));
   ASSERT_TRUE(file != NULL);
   std::string result = "stale";
   EXPECT_EQ("IO error : read faile", file->Read(10, &result).ToString());
@@ -143,7 +143,7 @@ TEST_F(FilePosixTest, ShortReadBeforeTheEndFails) {
 }
 
 TEST_F(FilePosixTest, Seek) {
-  std::unique_ptr<FileBase> file(FileBase::Open(ten_, FileBase::kRead));
+  scoped_ptr<FileBase> file(FileBase::Open(ten_, FileBase::kRead));
   ASSERT_TRUE(file != NULL);
   std::string result;
   EXPECT_TRUE(file->Seek(3, FileBase::kSeekSet).ok());
@@ -170,7 +170,7 @@ TEST_F(FilePosixTest, Seek) {
 
 TEST_F(FilePosixTest, WriteFlushAndReadBack) {
   const std::string path = dir_ + "/w";
-  std::unique_ptr<FileBase> file(FileBase::Open(path, FileBase::kWrite));
+  scoped_ptr<FileBase> file(FileBase::Open(path, FileBase::kWrite));
   ASSERT_TRUE(file != NULL);
   EXPECT_TRUE(file->Write("hello", 5).ok());
   EXPECT_TRUE(file->Write("", 0).ok());
@@ -201,14 +201,14 @@ TEST_F(FilePosixTest, WriteBeyondTheFileSizeLimitFails) {
     signal(SIGXFSZ, SIG_IGN);
     struct rlimit limit = {16, 16};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
-    std::unique_ptr<FileBase> file(FileBase::Open(path, FileBase::kWrite));
+    scoped_ptr<FileBase> file(FileBase::Open(path, FileBase::kWrite));
     if (file == NULL) return 3;
     // Small enough to stay in the stream's buffer: Write succeeds, Flush
     // carries the error.
     if (!file->Write(std::string(100, 'x').data(), 100).ok()) return 4;
     if (file->Flush().ToString() != "IO error : flush fail") return 5;
     // Larger than any buffer: the error reaches Write or Flush.
-    std::unique_ptr<FileBase> big(FileBase::Open(path + "2", FileBase::kWrite));
+    scoped_ptr<FileBase> big(FileBase::Open(path + "2", FileBase::kWrite));
     if (big == NULL) return 3;
     const std::string data(1 << 20, 'y');
     if (big->Write(data.data(), data.size()).ok() && big->Flush().ok()) return 6;
@@ -218,7 +218,7 @@ TEST_F(FilePosixTest, WriteBeyondTheFileSizeLimitFails) {
 }
 
 TEST_F(FilePosixTest, FlushOfAFullDevice) {
-  std::unique_ptr<FileBase> file(FileBase::Open("/dev/full", FileBase::kWrite));
+  scoped_ptr<FileBase> file(FileBase::Open("/dev/full", FileBase::kWrite));
   ASSERT_TRUE(file != NULL);
   EXPECT_TRUE(file->Write("abc", 3).ok());
   EXPECT_EQ("IO error : flush fail", file->Flush().ToString());
