@@ -42,8 +42,8 @@ class RegistererTest : public ::testing::Test {
   std::string captured_;
 };
 
-// The standard error of this program run again with `argument`, which
-// makes gtest list the tests and return without running any.
+// The standard error of this program run again with --gtest_list_tests,
+// which loads the library and returns without running a test.
 std::string StderrOfRerun() {
   int fds[2];
   if (pipe(fds) != 0) return std::string();
