@@ -1,8 +1,18 @@
 # Per-flavour and load-order source lists, included by the top-level CMakeLists.txt.
 # Paths are relative to the source root.
 
-# Class registrations: their static initialisers run before every other one.
-list(APPEND TAVO_EARLY_SOURCES)
+# Class registrations: their static initialisers run before every other one,
+# in this order (sharding policies, then FilePosix); a module not yet in the
+# tree is skipped.
+foreach(src
+    util/sharding/finger_sharding.cc
+    util/sharding/id_mod_sharding.cc
+    util/sharding/id_range_sharding.cc
+    file/file_posix.cc)
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${src})
+    list(APPEND TAVO_EARLY_SOURCES ${src})
+  endif()
+endforeach()
 
 # Static-initialisation order of the flags and constants, per flavour. Linux:
 # the builders' flags, the table format's reserved keys, the on-disk reader's
