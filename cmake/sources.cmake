@@ -10,8 +10,8 @@ list(APPEND TAVO_EARLY_SOURCES)
 # flags, the help flags, the logging flags, and last base/env (is_unit_test and
 # the build-settings map). macOS: the same without the processor probe, with
 # base/env right after the merged tables' flags, before the flag module's own.
-list(APPEND TAVO_INIT_ORDER_LINUX base/env.cc)
-list(APPEND TAVO_INIT_ORDER_SHARED base/env.cc)
+list(APPEND TAVO_INIT_ORDER_LINUX file/sstable/internal/sstable_internal.cc base/env.cc)
+list(APPEND TAVO_INIT_ORDER_SHARED file/sstable/internal/sstable_internal.cc base/env.cc)
 
 # The macOS build's own modules.
 list(APPEND TAVO_MACOS_ONLY_SOURCES)
