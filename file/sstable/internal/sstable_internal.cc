@@ -179,7 +179,7 @@ std::string DataBlock::GetKey(size_t index) const {
       << index << ", " << data_items_.size();
   if (index >= data_items_.size()) return std::string();
   const DataItem& item = data_items_[index];
-  return image_.substr(item.key_offset, item.key_size);
+  return std::string(image_.data() + item.key_offset, item.key_size);
 }
 
 std::string DataBlock::GetValue(size_t index) const {
@@ -187,7 +187,7 @@ std::string DataBlock::GetValue(size_t index) const {
       << index << ", " << data_items_.size();
   if (index >= data_items_.size()) return std::string();
   const DataItem& item = data_items_[index];
-  return image_.substr(item.key_offset + item.key_size, item.value_size);
+  return std::string(image_.data() + item.key_offset + item.key_size, item.value_size);
 }
 
 bool DataBlock::MakeStoredImage(std::string* stored) const {
