@@ -18,7 +18,7 @@ namespace base {
 
 namespace {
 
-timeval MsToTimeval(int ms) {
+timeval MsToTimeval(int64 ms) {
   timeval tv;
   tv.tv_sec = ms / 1000;
   tv.tv_usec = (ms % 1000) * 1000;
@@ -265,7 +265,7 @@ int TcpRecvLen(int fd, void* buf, int size, int ms) {
     fd_set rset;
     FD_ZERO(&rset);
     FD_SET(fd, &rset);
-    timeval tv = MsToTimeval(static_cast<int>(start + ms - now + 1));
+    timeval tv = MsToTimeval(start + ms - now + 1);
     const int ready = select(fd + 1, &rset, NULL, NULL, &tv);
     if (ready == 0) continue;
     if (ready < 0) {
