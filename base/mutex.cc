@@ -10,10 +10,6 @@ Mutex::Mutex() : destroy_(true) {
   CHECK(0 == pthread_mutex_init(&mu_, NULL));
 }
 
-Mutex::Mutex(LinkerInitialized) : destroy_(false) {
-  CHECK(0 == pthread_mutex_init(&mu_, NULL));
-}
-
 Mutex::~Mutex() {
   if (destroy_ && pthread_mutex_destroy(&mu_) != 0) abort();
 }

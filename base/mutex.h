@@ -1,5 +1,6 @@
 // base::Mutex wraps a non-recursive POSIX mutex; base::MutexLock holds one for
-// the lifetime of a scope. A failed lock or unlock aborts the process.
+// the lifetime of a scope. A mutex that cannot be initialised is a failed
+// check; a failed lock, unlock or destroy aborts the process.
 #ifndef BASE_MUTEX_H_
 #define BASE_MUTEX_H_
 
@@ -15,9 +16,12 @@ class Mutex {
 
   // A mutex destroyed with its owner.
   Mutex();
-  // For mutexes of static storage: never destroyed, so it stays usable while
-  // other static objects are torn down at exit.
-  explicit Mutex(LinkerInitialized);
+  // For mutexes of static storage that may be locked before any static
+  // constructor has run: the mutex is constant-initialised (a zero-filled
+  // mutex is not valid on every platform) and never destroyed, so it stays
+  // usable while other static objects are torn down at exit.
+  constexpr explicit Mutex(LinkerInitialized)
+      : mu_ PTHREAD_MUTEX_INITIALIZER, destroy_(false) {}
   ~Mutex();
 
   void Lock();

@@ -1,0 +1,128 @@
+#include "base/at_exit.h"
+
+#include <string>
+
+#include "base/logging.h"
+#include "gtest/gtest.h"
+
+namespace {
+
+std::string g_order;
+
+void Append(void* param) { g_order += *static_cast<const char*>(param); }
+
+const char kA = 'A', kB = 'B', kC = 'C';
+void* Param(const char& c) { return const_cast<char*>(&c); }
+
+TEST(AtExitTest, CallbacksRunInReverseOrderOnce) {
+  g_order.clear();
+  {
+    base::AtExitManager manager;
+    base::AtExitManager::RegisterCallback(&Append, Param(kA));
+    base::AtExitManager::RegisterCallback(&Append, Param(kB));
+    base::AtExitManager::RegisterCallback(&Append, Param(kC));
+    EXPECT_EQ("", g_order);
+  }
+  EXPECT_EQ("CBA", g_order);
+}
+
+TEST(AtExitTest, ProcessCallbacksNowEmptiesTheStack) {
+  g_order.clear();
+  base::AtExitManager manager;
+  base::AtExitManager::ProcessCallbacksNow();
+  EXPECT_EQ("", g_order);
+  base::AtExitManager::RegisterCallback(&Append, Param(kA));
+  base::AtExitManager::RegisterCallback(&Append, Param(kB));
+  base::AtExitManager::ProcessCallbacksNow();
+  EXPECT_EQ("BA", g_order);
+  base::AtExitManager::ProcessCallbacksNow();
+  EXPECT_EQ("BA", g_order);
+  base::AtExitManager::RegisterCallback(&Append, Param(kC));
+  base::AtExitManager::ProcessCallbacksNow();
+  EXPECT_EQ("BAC", g_order);
+}
+
+class ShadowManager : public base::AtExitManager {
+ public:
+  ShadowManager() : base::AtExitManager(true) {}
+};
+
+TEST(AtExitTest, ShadowManagerRestoresThePreviousOne) {
+  g_order.clear();
+  {
+    base::AtExitManager outer;
+    base::AtExitManager::RegisterCallback(&Append, Param(kA));
+    {
+      ShadowManager inner;
+      base::AtExitManager::RegisterCallback(&Append, Param(kB));
+    }
+    EXPECT_EQ("B", g_order);
+    base::AtExitManager::RegisterCallback(&Append, Param(kC));
+  }
+  EXPECT_EQ("BCA", g_order);
+}
+
+// Records the fatal records that a host's message handler consumed, so that
+// failed checks return.
+class ConsumeFatal {
+ public:
+  ConsumeFatal() {
+    text_ = &captured_;
+    logging::SetLogMessageHandler(&Handle);
+  }
+  ~ConsumeFatal() {
+    logging::SetLogMessageHandler(NULL);
+    text_ = NULL;
+  }
+  const std::string& captured() const { return captured_; }
+
+ private:
+  static bool Handle(int, const std::string& str) {
+    text_->append(str);
+    return true;
+  }
+  static std::string* text_;
+  std::string captured_;
+};
+std::string* ConsumeFatal::text_ = NULL;
+
+TEST(AtExitTest, MisuseReturnsAfterTheFailedCheck) {
+  g_order.clear();
+  ConsumeFatal consume;
+  base::AtExitManager::RegisterCallback(&Append, Param(kA));
+  base::AtExitManager::ProcessCallbacksNow();
+  EXPECT_NE(std::string::npos,
+            consume.captured().find("Check failed: false. Tried to RegisterCallback without an "
+                                    "AtExitManager\n"));
+  EXPECT_NE(std::string::npos,
+            consume.captured().find("Check failed: false. Tried to ProcessCallbacksNow without an "
+                                    "AtExitManager\n"));
+  {
+    base::AtExitManager manager;
+    base::AtExitManager::RegisterCallback(NULL, NULL);
+    EXPECT_NE(std::string::npos, consume.captured().find("Check failed: func. \n"));
+  }
+  // Neither the callback without a manager nor the null one was kept.
+  EXPECT_EQ("", g_order);
+}
+
+TEST(AtExitDeathTest, MisuseIsFatal) {
+  EXPECT_DEATH(base::AtExitManager::RegisterCallback(&Append, NULL),
+               "Check failed: false\\. Tried to RegisterCallback without an AtExitManager");
+  EXPECT_DEATH(base::AtExitManager::ProcessCallbacksNow(),
+               "Check failed: false\\. Tried to ProcessCallbacksNow without an AtExitManager");
+  EXPECT_DEATH(
+      {
+        base::AtExitManager first;
+        base::AtExitManager second;
+      },
+      "Check failed: !g_top_manager\\. ");
+  EXPECT_DEATH(
+      {
+        base::AtExitManager manager;
+        base::AtExitManager::RegisterCallback(NULL, NULL);
+      },
+      "Check failed: func\\. ");
+}
+
+}  // namespace
