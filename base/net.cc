@@ -6,13 +6,13 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <string.h>
-#include <time.h>
 #include <unistd.h>
 
 #include "base/basictypes.h"
 #include "base/logging.h"
 #include "base/net_sigpipe.h"
 #include "base/safe_strerror_posix.h"
+#include "base/time.h"
 
 namespace base {
 
@@ -27,11 +27,7 @@ timeval MsToTimeval(int64 ms) {
 
 // Milliseconds of the monotonic clock: time limits hold across changes of
 // the wall clock.
-int64 NowMs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
+int64 NowMs() { return (TimeTicks::Now() - TimeTicks()).InMilliseconds(); }
 
 void SetNoDelay(int fd) {
   int on = 1;
