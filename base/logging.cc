@@ -15,14 +15,8 @@
 #include "base/safe_strerror_posix.h"
 #include "base/thread_id.h"
 
-// Flags of this module. Plain constant-initialised variables, so that they
-// hold their defaults before any static constructor runs.
-namespace fLI {
-int32 FLAGS_v = -1;
-}
-namespace fLB {
-bool FLAGS_enable_addition_info_business_id = true;
-}
+DEFINE_int32(v, -1, "LOG verbose level.");
+DEFINE_bool(enable_addition_info_business_id, true, "whether enable add business id in log");
 
 namespace logging {
 

@@ -25,15 +25,12 @@
 #include <string>
 
 #include "base/basictypes.h"
+#include "base/flags.h"
 
-namespace fLI {
-extern int32 FLAGS_v;
-}
-using fLI::FLAGS_v;
-namespace fLB {
-extern bool FLAGS_enable_addition_info_business_id;
-}
-using fLB::FLAGS_enable_addition_info_business_id;
+// VLOG(n) writes when FLAGS_v is at least n.
+DECLARE_int32(v);
+// Whether records carry the thread's business id.
+DECLARE_bool(enable_addition_info_business_id);
 
 namespace logging {
 

@@ -397,6 +397,25 @@ TEST_F(LoggingTest, NullFileNameKeepsTheCurrentName) {
   EXPECT_NE(std::string::npos, ReadFile(log_path_).find("] kept\n"));
 }
 
+// Runs in a fresh process, in which no log file name was set yet; exits 0
+// when the record reached "debug.log" in the current directory.
+void LogToDefaultFile() {
+  char dir[] = "/tmp/logging_test_XXXXXX";
+  if (mkdtemp(dir) == NULL || chdir(dir) != 0) _exit(2);
+  logging::InitLogging(NULL, logging::LOG_ONLY_TO_FILE, logging::LOCK_LOG_FILE,
+                       logging::DELETE_OLD_LOG_FILE);
+  LOG(INFO) << "to the default file";
+  const bool found = ReadFile("debug.log").find("] to the default file\n") != std::string::npos;
+  unlink("debug.log");
+  rmdir(dir);
+  _exit(found ? 0 : 1);
+}
+
+TEST(LoggingDeathTest, NullFileNameWithoutCurrentNameUsesDebugLog) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(LogToDefaultFile(), testing::ExitedWithCode(0), "");
+}
+
 TEST_F(LoggingTest, FilterPrefixAppliesToInfoAndWarningOnly) {
   logging::SetLogFilterPrefix("abc");
   testing::internal::CaptureStderr();

@@ -20,12 +20,25 @@ endforeach()
 # flags, the help flags, the logging flags, and last base/env (is_unit_test and
 # the build-settings map). macOS: the same without the processor probe, with
 # base/env right after the merged tables' flags, before the flag module's own.
-list(APPEND TAVO_INIT_ORDER_LINUX base/env.cc)
-list(APPEND TAVO_INIT_ORDER_SHARED base/env.cc)
+# Logging settings, the log mutex, bool and numeric flag variables and the
+# flag registry's creation lock are constant-initialised, so every initialiser
+# may log and define flags; a string flag is valid once its module's
+# initialisers have run.
+list(APPEND TAVO_INIT_ORDER_LINUX
+  file/sstable/internal/sstable_internal.cc
+  base/atomicops_internals_linux.cc
+  base/flags.cc
+  base/logging.cc
+  base/env.cc)
+list(APPEND TAVO_INIT_ORDER_SHARED
+  file/sstable/internal/sstable_internal.cc
+  base/env.cc
+  base/flags.cc
+  base/logging.cc)
 
 # The macOS build's own modules.
-list(APPEND TAVO_MACOS_ONLY_SOURCES)
-list(APPEND TAVO_MACOS_ONLY_TESTS)
+list(APPEND TAVO_MACOS_ONLY_SOURCES base/net.cc)
+list(APPEND TAVO_MACOS_ONLY_TESTS base/net_test.cc)
 
 # The Linux build's own modules.
 list(APPEND TAVO_LINUX_ONLY_SOURCES
@@ -47,3 +60,7 @@ add_custom_command(
   VERBATIM)
 add_custom_target(tavo_extra_deps_linux DEPENDS ${TAVO_GLOG_SYMBOLIZER_OBJECT})
 list(APPEND TAVO_LINUX_EXTRA_OBJECTS ${TAVO_GLOG_SYMBOLIZER_OBJECT})
+
+# The decimal conversions rely on every floating-point operation being rounded
+# on its own: no fused multiply-add contraction.
+set_source_files_properties(base/kova_fp.cc PROPERTIES COMPILE_OPTIONS -ffp-contract=off)
