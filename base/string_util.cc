@@ -9,6 +9,7 @@
 #include <string.h>
 #include <strings.h>
 #include <wchar.h>
+#include <wctype.h>
 
 #include <algorithm>
 
@@ -1080,6 +1081,37 @@ struct HexStringToInt64Traits {
   static bool valid_func(const string_type& str) { return IsValidStart(str); }
 };
 
+// The string16 form of a std::string traits class: the text, if all its units
+// up to the first NUL are ASCII, is narrowed and parsed by `NarrowTraits`.
+template <typename NarrowTraits>
+struct String16ToNumberTraits {
+  typedef string16 string_type;
+  typedef typename NarrowTraits::value_type value_type;
+  // Sets *endptr only when the whole text was consumed.
+  static value_type convert_func(const char16* str, char16** endptr) {
+    size_t length = base::c16len(str);
+    for (size_t i = 0; i < length; ++i) {
+      if (str[i] > 0x7F) return 0;
+    }
+    std::string ascii = UTF16ToASCII(string16(str, length));
+    char* ascii_end = NULL;
+    value_type value = NarrowTraits::convert_func(ascii.c_str(), &ascii_end);
+    if (ascii_end == ascii.c_str() + ascii.size()) {
+      *endptr = const_cast<char16*>(str) + length;
+    }
+    return value;
+  }
+  static bool valid_func(const string_type& str) {
+    return !str.empty() && !iswspace(str[0]);
+  }
+};
+
+typedef String16ToNumberTraits<StringToIntTraits> String16ToIntTraits;
+typedef String16ToNumberTraits<StringToUintTraits> String16ToUintTraits;
+typedef String16ToNumberTraits<StringToInt64Traits> String16ToInt64Traits;
+typedef String16ToNumberTraits<StringToUint64Traits> String16ToUint64Traits;
+typedef String16ToNumberTraits<HexStringToIntTraits> HexString16ToIntTraits;
+
 template <typename StringToNumberTraits>
 bool StringToNumber(const typename StringToNumberTraits::string_type& input,
                     typename StringToNumberTraits::value_type* output) {
@@ -1150,6 +1182,26 @@ bool HexStringToInt64(const std::string& input, int64* output) {
   return StringToNumber<HexStringToInt64Traits>(input, output);
 }
 
+bool StringToInt(const string16& input, int* output) {
+  return StringToNumber<String16ToIntTraits>(input, output);
+}
+
+bool StringToUint(const string16& input, uint32* output) {
+  return StringToNumber<String16ToUintTraits>(input, output);
+}
+
+bool StringToInt64(const string16& input, int64* output) {
+  return StringToNumber<String16ToInt64Traits>(input, output);
+}
+
+bool StringToUint64(const string16& input, uint64* output) {
+  return StringToNumber<String16ToUint64Traits>(input, output);
+}
+
+bool HexStringToInt(const string16& input, int* output) {
+  return StringToNumber<HexString16ToIntTraits>(input, output);
+}
+
 int StringToInt(const std::string& value) {
   int result;
   StringToInt(value, &result);
@@ -1186,7 +1238,41 @@ int64 HexStringToInt64(const std::string& value) {
   return result;
 }
 
+int StringToInt(const string16& value) {
+  int result;
+  StringToInt(value, &result);
+  return result;
+}
+
+uint32 StringToUint(const string16& value) {
+  uint32 result;
+  StringToUint(value, &result);
+  return result;
+}
+
+int64 StringToInt64(const string16& value) {
+  int64 result;
+  StringToInt64(value, &result);
+  return result;
+}
+
+uint64 StringToUint64(const string16& value) {
+  uint64 result;
+  StringToUint64(value, &result);
+  return result;
+}
+
+int HexStringToInt(const string16& value) {
+  int result;
+  HexStringToInt(value, &result);
+  return result;
+}
+
 bool HexStringToBytes(const std::string& input, std::vector<uint8>* output) {
+  return HexStringToBytesT(input, output);
+}
+
+bool HexStringToBytes(const string16& input, std::vector<uint8>* output) {
   return HexStringToBytesT(input, output);
 }
 
@@ -1345,6 +1431,22 @@ std::wstring Uint64ToWString(uint64 value) {
   return IntToStringT<std::wstring, uint64, uint64, false>::IntToString(value);
 }
 
+string16 IntToString16(int value) {
+  return IntToStringT<string16, int, unsigned int, true>::IntToString(value);
+}
+
+string16 UintToString16(unsigned int value) {
+  return IntToStringT<string16, unsigned int, unsigned int, false>::IntToString(value);
+}
+
+std::string Int64ToHexString(int64 value) {
+  return StringPrintf("%.16lx", static_cast<uint64>(value));
+}
+
+void Int64ToHexString(int64 value, std::string* str) {
+  SStringPrintf(str, "%.16lx", static_cast<uint64>(value));
+}
+
 std::string HexEncode(const void* bytes, size_t size) {
   static const char kHexChars[] = "0123456789ABCDEF";
   std::string ret(size * 2, '\0');
@@ -1369,6 +1471,48 @@ DataUnits GetByteDisplayUnits(int64 bytes) {
     --unit_index;
   }
   return static_cast<DataUnits>(unit_index);
+}
+
+namespace {
+
+// Indexed by DataUnits.
+const wchar_t* const kByteStrings[] = {L"B", L"kB", L"MB", L"GB"};
+const wchar_t* const kSpeedStrings[] = {L"B/s", L"kB/s", L"MB/s", L"GB/s"};
+
+std::wstring FormatBytesInternal(int64 bytes, DataUnits units, bool show_units,
+                                 const wchar_t* const* suffix) {
+  if (bytes < 0) {
+    CHECK(false) << "Negative bytes value";
+    return std::wstring();
+  }
+  if (units < DATA_UNITS_BYTE || units > DATA_UNITS_GIBIBYTE) {
+    CHECK(units >= DATA_UNITS_BYTE && units <= DATA_UNITS_GIBIBYTE);
+    return std::wstring();
+  }
+  double unit_amount = static_cast<double>(bytes);
+  for (int i = 0; i < units; ++i) unit_amount /= 1024.0;
+  wchar_t buf[64];
+  if (bytes != 0 && units != DATA_UNITS_BYTE && unit_amount < 100.0) {
+    base::swprintf(buf, arraysize(buf), L"%.1lf", unit_amount);
+  } else {
+    base::swprintf(buf, arraysize(buf), L"%.0lf", unit_amount);
+  }
+  std::wstring ret(buf);
+  if (show_units) {
+    ret += L" ";
+    ret += suffix[units];
+  }
+  return ret;
+}
+
+}  // namespace
+
+std::wstring FormatBytes(int64 bytes, DataUnits units, bool show_units) {
+  return FormatBytesInternal(bytes, units, show_units, kByteStrings);
+}
+
+std::wstring FormatSpeed(int64 bytes, DataUnits units, bool show_units) {
+  return FormatBytesInternal(bytes, units, show_units, kSpeedStrings);
 }
 
 

@@ -342,31 +342,45 @@ string16 ReplaceStringPlaceholders(const string16& format_string, const string16
 // text stores the nearest bound), as documented per function. errno is 0 or
 // ERANGE afterwards. The one-argument forms return that stored value and drop
 // the verdict. All are reentrant.
+//
+// A string16 text converts exactly as the std::string of the same characters,
+// except that a text with a unit above 0x7F before its first NUL is no number:
+// it stores 0 and returns false.
 
 // Decimal int; outside the int range the bound is stored.
 bool StringToInt(const std::string& input, int* output);
 int StringToInt(const std::string& value);
+bool StringToInt(const string16& input, int* output);
+int StringToInt(const string16& value);
 
 // Decimal uint32. Accepts 0 to 4294967295 and, as their 32-bit two's
 // complement, -1 to -2147483648 ("-1" stores 4294967295). Anything else stores
 // 4294967295 and returns false.
 bool StringToUint(const std::string& input, uint32* output);
 uint32 StringToUint(const std::string& value);
+bool StringToUint(const string16& input, uint32* output);
+uint32 StringToUint(const string16& value);
 
 // Decimal int64; outside the range the bound is stored.
 bool StringToInt64(const std::string& input, int64* output);
 int64 StringToInt64(const std::string& value);
+bool StringToInt64(const string16& input, int64* output);
+int64 StringToInt64(const string16& value);
 
 // Decimal uint64. A leading '-' negates in the unsigned type ("-1" stores
 // 18446744073709551615 and returns true). Overflow stores 18446744073709551615.
 bool StringToUint64(const std::string& input, uint64* output);
 uint64 StringToUint64(const std::string& value);
+bool StringToUint64(const string16& input, uint64* output);
+uint64 StringToUint64(const string16& value);
 
 // Hexadecimal int, with an optional sign and "0x"/"0X" prefix. The texts of
 // 0 to ffffffff (stored as their bits: "ffffffff" stores -1) and -1 to
 // -80000000 are accepted; anything else stores -1 and returns false.
 bool HexStringToInt(const std::string& input, int* output);
 int HexStringToInt(const std::string& value);
+bool HexStringToInt(const string16& input, int* output);
+int HexStringToInt(const string16& value);
 
 // Hexadecimal int64 as an unsigned 64-bit parse whose bits are stored
 // ("ffffffffffffffff" stores -1); overflow stores -1 and returns false.
@@ -378,6 +392,7 @@ int64 HexStringToInt64(const std::string& value);
 // empty or odd-length text with *output untouched, and at the first pair that
 // is not two digits, leaving the bytes of the earlier pairs in *output.
 bool HexStringToBytes(const std::string& input, std::vector<uint8>* output);
+bool HexStringToBytes(const string16& input, std::vector<uint8>* output);
 
 // "1", "t", "true", "y", "yes" store true and "0", "f", "false", "n", "no"
 // store false, ignoring ASCII case; anything else returns false with *output
@@ -413,6 +428,13 @@ std::string Int64ToString(int64 value);
 std::wstring Int64ToWString(int64 value);
 std::string Uint64ToString(uint64 value);
 std::wstring Uint64ToWString(uint64 value);
+string16 IntToString16(int value);
+string16 UintToString16(unsigned int value);
+
+// The 16 lower-case hexadecimal digits of the 64 bits of `value`, zero-padded.
+// The second form replaces the contents of *str with them.
+std::string Int64ToHexString(int64 value);
+void Int64ToHexString(int64 value, std::string* str);
 
 // Two upper-case hexadecimal digits per byte of the `size` bytes at `bytes`,
 // high half first, no separators.
@@ -429,6 +451,14 @@ enum DataUnits : int {
 // 2 MiB for mebibytes, 3 KiB for kibibytes, bytes below that. A negative count
 // is a fatal check (DATA_UNITS_BYTE if the check returns).
 DataUnits GetByteDisplayUnits(int64 bytes);
+
+// `bytes` expressed in `units` (chosen by the caller, see GetByteDisplayUnits)
+// with one decimal when the amount is below 100 in a unit above bytes, none
+// otherwise; followed by " " and the unit ("kB", or "kB/s" for FormatSpeed)
+// when `show_units`. A negative count or a unit outside DataUnits is a fatal
+// check; if the check returns, the result is empty.
+std::wstring FormatBytes(int64 bytes, DataUnits units, bool show_units);
+std::wstring FormatSpeed(int64 bytes, DataUnits units, bool show_units);
 
 
 #endif  // BASE_STRING_UTIL_H_

@@ -165,6 +165,13 @@ TEST(StringPrintfTest, NonPortableWideFormatReturnsWhenTheCheckReturns) {
   std::wstring w = L"old";
   SStringPrintf(&w, L"%s", "x");
   EXPECT_EQ(L"", w);
+  // The check is raised from the header.
+#if defined(TAVO_MACOS_FLAVOUR)
+  const std::string header = std::string(TAVO_ROOT_NAME) + "/./base/string_util.h(";
+#else
+  const std::string header = "./base/string_util.h(";
+#endif
+  EXPECT_NE(std::string::npos, capture.text().find(":" + header)) << capture.text();
   EXPECT_NE(std::string::npos,
             capture.text().find("Check failed: IsWprintfFormatPortable(format). "));
   EXPECT_EQ(EINVAL, errno);
@@ -778,10 +785,31 @@ void ExpectConversions(bool (*convert)(const std::string&, T*),
   }
 }
 
+// The string16 whose units have the values of the bytes of `text`.
+string16 Widen(const std::string& text) {
+  string16 wide;
+  for (unsigned char c : text) wide.push_back(c);
+  return wide;
+}
+
+// The string16 forms convert as the std::string forms do.
+template <typename T>
+void ExpectConversions16(bool (*convert)(const string16&, T*),
+                         T (*convert_value)(const string16&),
+                         const std::vector<NumberCase<T> >& cases) {
+  for (const NumberCase<T>& c : cases) {
+    SCOPED_TRACE("string16 input \"" + c.input + "\"");
+    T output = 1;
+    EXPECT_EQ(c.valid, convert(Widen(c.input), &output));
+    EXPECT_EQ(c.stored, output);
+    EXPECT_EQ(c.stored, convert_value(Widen(c.input)));
+  }
+}
+
 const std::string kNul12And3("12\0" "3", 4);
 
 TEST(StringToNumberTest, Int) {
-  ExpectConversions<int>(&StringToInt, &StringToInt, {
+  const std::vector<NumberCase<int> > kCases = {
       {"42", 42, true}, {"+42", 42, true}, {"-0", 0, true}, {"007", 7, true},
       {"2147483647", 2147483647, true}, {"-2147483648", kint32min, true},
       {"2147483648", 2147483647, false}, {"-2147483649", kint32min, false},
@@ -789,11 +817,13 @@ TEST(StringToNumberTest, Int) {
       {" 42", 42, false}, {"\t42", 42, false}, {"42 ", 42, false},
       {"4 2", 4, false}, {"", 0, false}, {"-", 0, false}, {"0x10", 0, false},
       {"12abc", 12, false}, {kNul12And3, 12, false}, {"\xC2\xB2", 0, false},
-  });
+  };
+  ExpectConversions<int>(&StringToInt, &StringToInt, kCases);
+  ExpectConversions16<int>(&StringToInt, &StringToInt, kCases);
 }
 
 TEST(StringToNumberTest, Uint) {
-  ExpectConversions<uint32>(&StringToUint, &StringToUint, {
+  const std::vector<NumberCase<uint32> > kCases = {
       {"0", 0, true}, {"4294967295", 4294967295u, true},
       {"-1", 4294967295u, true}, {"-2147483648", 2147483648u, true},
       {"-0", 0, true}, {"+7", 7, true},
@@ -806,32 +836,38 @@ TEST(StringToNumberTest, Uint) {
       {"-18446744073709551615", 4294967295u, false},
       {" 1", 1, false}, {"1 ", 1, false}, {"", 0, false},
       {kNul12And3, 12, false},
-  });
+  };
+  ExpectConversions<uint32>(&StringToUint, &StringToUint, kCases);
+  ExpectConversions16<uint32>(&StringToUint, &StringToUint, kCases);
 }
 
 TEST(StringToNumberTest, Int64) {
-  ExpectConversions<int64>(&StringToInt64, &StringToInt64, {
+  const std::vector<NumberCase<int64> > kCases = {
       {"9223372036854775807", kint64max, true},
       {"-9223372036854775808", kint64min, true}, {"-5", -5, true},
       {"9223372036854775808", kint64max, false},
       {"-9223372036854775809", kint64min, false},
       {" 1", 1, false}, {"1\n", 1, false}, {"", 0, false},
       {kNul12And3, 12, false},
-  });
+  };
+  ExpectConversions<int64>(&StringToInt64, &StringToInt64, kCases);
+  ExpectConversions16<int64>(&StringToInt64, &StringToInt64, kCases);
 }
 
 TEST(StringToNumberTest, Uint64) {
-  ExpectConversions<uint64>(&StringToUint64, &StringToUint64, {
+  const std::vector<NumberCase<uint64> > kCases = {
       {"18446744073709551615", kuint64max, true}, {"0", 0, true},
       {"-1", kuint64max, true},
       {"18446744073709551616", kuint64max, false},
       {"abc", 0, false}, {"123abc", 123, false}, {" 1", 1, false},
       {"", 0, false}, {kNul12And3, 12, false},
-  });
+  };
+  ExpectConversions<uint64>(&StringToUint64, &StringToUint64, kCases);
+  ExpectConversions16<uint64>(&StringToUint64, &StringToUint64, kCases);
 }
 
 TEST(StringToNumberTest, HexInt) {
-  ExpectConversions<int>(&HexStringToInt, &HexStringToInt, {
+  const std::vector<NumberCase<int> > kCases = {
       {"0x1A", 26, true}, {"0X1a", 26, true}, {"1a", 26, true},
       {"-1", -1, true}, {"ffffffff", -1, true}, {"7fffffff", kint32max, true},
       {"80000000", kint32min, true}, {"-80000000", kint32min, true},
@@ -840,16 +876,38 @@ TEST(StringToNumberTest, HexInt) {
       {"ffffffffffffffff", -1, false}, {"ffffffff80000000", -1, false},
       {"g", 0, false}, {"0x", 0, false}, {" 1", 1, false}, {"1 ", 1, false},
       {"", 0, false},
-  });
+  };
+  ExpectConversions<int>(&HexStringToInt, &HexStringToInt, kCases);
+  ExpectConversions16<int>(&HexStringToInt, &HexStringToInt, kCases);
 }
 
 TEST(StringToNumberTest, HexInt64) {
-  ExpectConversions<int64>(&HexStringToInt64, &HexStringToInt64, {
+  const std::vector<NumberCase<int64> > kCases = {
       {"ffffffffffffffff", -1, true}, {"0x7fffffffffffffff", kint64max, true},
       {"8000000000000000", kint64min, true}, {"-1", -1, true},
       {"10000000000000000", -1, false}, {"x", 0, false}, {" 1", 1, false},
       {"", 0, false},
-  });
+  };
+  ExpectConversions<int64>(&HexStringToInt64, &HexStringToInt64, kCases);
+}
+
+TEST(StringToNumberTest, String16OutsideAscii) {
+  const string16 kTexts[] = {
+      string16(1, 0x00B2),                       // superscript two
+      string16(1, 0xFF11),                       // full-width one
+      string16(1, 0x0131),                       // a unit whose low byte is '1'
+      Widen("12") + string16(1, 0x00A0),         // trailing no-break space
+      string16(1, 0x2003) + Widen("7"),          // leading em space
+  };
+  for (const string16& text : kTexts) {
+    int value = 5;
+    EXPECT_FALSE(StringToInt(text, &value));
+    EXPECT_EQ(0, value);
+    uint64 value64 = 5;
+    EXPECT_FALSE(StringToUint64(text, &value64));
+    EXPECT_EQ(0u, value64);
+    EXPECT_EQ(0, HexStringToInt(text));
+  }
 }
 
 TEST(StringToNumberTest, ErrnoTellsOverflow) {
@@ -900,6 +958,19 @@ TEST(HexStringToBytesTest, Pairs) {
   bytes.clear();
   EXPECT_FALSE(HexStringToBytes("01zz", &bytes));
   EXPECT_EQ(std::vector<uint8>({0x01}), bytes);
+}
+
+TEST(HexStringToBytesTest, String16) {
+  std::vector<uint8> bytes;
+  EXPECT_TRUE(HexStringToBytes(Widen("0aFf"), &bytes));
+  EXPECT_EQ(std::vector<uint8>({0x0A, 0xFF}), bytes);
+  // Only the 22 ASCII digit units count, whatever their low byte.
+  bytes.clear();
+  EXPECT_FALSE(HexStringToBytes(Widen("01") + string16(1, 0x0130) + Widen("0"), &bytes));
+  EXPECT_EQ(std::vector<uint8>({0x01}), bytes);
+  bytes.clear();
+  EXPECT_FALSE(HexStringToBytes(Widen("abc"), &bytes));
+  EXPECT_TRUE(bytes.empty());
 }
 
 TEST(HexStringToBytesDeathTest, OutputMustBeEmpty) {
@@ -974,6 +1045,11 @@ TEST(NumberToStringTest, Decimal) {
   EXPECT_EQ(L"-9223372036854775808", Int64ToWString(kint64min));
   EXPECT_EQ(L"18446744073709551615", Uint64ToWString(kuint64max));
   EXPECT_EQ(L"0", Uint64ToWString(0));
+
+  EXPECT_EQ(Widen("-2147483648"), IntToString16(kint32min));
+  EXPECT_EQ(Widen("-7"), IntToString16(-7));
+  EXPECT_EQ(Widen("0"), UintToString16(0));
+  EXPECT_EQ(Widen("4294967295"), UintToString16(kuint32max));
 }
 
 TEST(NumberToStringTest, DecimalRoundTrip) {
@@ -984,6 +1060,16 @@ TEST(NumberToStringTest, DecimalRoundTrip) {
     EXPECT_TRUE(StringToInt64(Int64ToString(v), &back)) << v;
     EXPECT_EQ(v, back);
   }
+}
+
+TEST(NumberToStringTest, Int64ToHex) {
+  EXPECT_EQ("00000000000000ff", Int64ToHexString(255));
+  EXPECT_EQ("ffffffffffffffff", Int64ToHexString(-1));
+  EXPECT_EQ("8000000000000000", Int64ToHexString(kint64min));
+  EXPECT_EQ("0000000000000000", Int64ToHexString(0));
+  std::string text = "something longer than sixteen characters";
+  Int64ToHexString(0x123456789abcdefll, &text);
+  EXPECT_EQ("0123456789abcdef", text);
 }
 
 TEST(NumberToStringTest, HexEncode) {
@@ -1014,6 +1100,38 @@ TEST(ByteFormatTest, DisplayUnits) {
   }
 }
 
+TEST(ByteFormatTest, FormatBytesAndSpeed) {
+  const struct {
+    int64 bytes;
+    DataUnits units;
+    bool show_units;
+    const wchar_t* bytes_text;
+    const wchar_t* speed_text;
+  } kCases[] = {
+      {1536, DATA_UNITS_KIBIBYTE, true, L"1.5 kB", L"1.5 kB/s"},
+      {102400, DATA_UNITS_KIBIBYTE, true, L"100 kB", L"100 kB/s"},
+      {102348, DATA_UNITS_KIBIBYTE, true, L"99.9 kB", L"99.9 kB/s"},
+      {999, DATA_UNITS_BYTE, true, L"999 B", L"999 B/s"},
+      {0, DATA_UNITS_KIBIBYTE, true, L"0 kB", L"0 kB/s"},
+      {0, DATA_UNITS_BYTE, false, L"0", L"0"},
+      {1048576, DATA_UNITS_GIBIBYTE, false, L"0.0", L"0.0"},
+      {5000, DATA_UNITS_KIBIBYTE, true, L"4.9 kB", L"4.9 kB/s"},
+      {2097152, DATA_UNITS_MEBIBYTE, true, L"2.0 MB", L"2.0 MB/s"},
+      {1073741824, DATA_UNITS_GIBIBYTE, true, L"1.0 GB", L"1.0 GB/s"},
+      {1073741824, DATA_UNITS_BYTE, true, L"1073741824 B", L"1073741824 B/s"},
+      {kint64max, DATA_UNITS_GIBIBYTE, false, L"8589934592", L"8589934592"},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(c.bytes_text, FormatBytes(c.bytes, c.units, c.show_units)) << c.bytes;
+    EXPECT_EQ(c.speed_text, FormatSpeed(c.bytes, c.units, c.show_units)) << c.bytes;
+  }
+  // Automatic units at each threshold.
+  EXPECT_EQ(L"3071 B", FormatBytes(3071, GetByteDisplayUnits(3071), true));
+  EXPECT_EQ(L"3.0 kB", FormatBytes(3072, GetByteDisplayUnits(3072), true));
+  EXPECT_EQ(L"2048 kB", FormatBytes(2097151, GetByteDisplayUnits(2097151), true));
+  EXPECT_EQ(L"2.0 MB", FormatBytes(2097152, GetByteDisplayUnits(2097152), true));
+}
+
 std::string* g_check_records = NULL;
 
 bool CaptureCheck(int, const std::string& str) {
@@ -1039,6 +1157,19 @@ TEST_F(ReturningCheckTest, NegativeBytes) {
   EXPECT_EQ(DATA_UNITS_BYTE, GetByteDisplayUnits(-1));
   EXPECT_NE(std::string::npos,
             records_.find("Check failed: false. Negative bytes value"));
+}
+
+TEST_F(ReturningCheckTest, FormatBytesRefusals) {
+  EXPECT_EQ(L"", FormatBytes(-1, DATA_UNITS_BYTE, true));
+  EXPECT_EQ(L"", FormatSpeed(-1, DATA_UNITS_KIBIBYTE, true));
+  EXPECT_NE(std::string::npos,
+            records_.find("Check failed: false. Negative bytes value"));
+  records_.clear();
+  EXPECT_EQ(L"", FormatBytes(1, static_cast<DataUnits>(4), true));
+  EXPECT_EQ(L"", FormatSpeed(1, static_cast<DataUnits>(-1), true));
+  EXPECT_NE(std::string::npos,
+            records_.find("Check failed: units >= DATA_UNITS_BYTE && "
+                          "units <= DATA_UNITS_GIBIBYTE. "));
 }
 
 TEST_F(ReturningCheckTest, NonEmptyHexOutput) {

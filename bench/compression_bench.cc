@@ -15,11 +15,11 @@
 #include <snappy.h>
 #include <zlib.h>
 
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "base/scoped_ptr.h"
 #include "base/string_util.h"
 #include "benchmark/benchmark.h"
 #include "util/compression/compression.h"
@@ -136,16 +136,16 @@ class RawGzip : public Raw {
   }
 };
 
-std::unique_ptr<Raw> MakeRaw(const std::string& name) {
-  if (name == "lzo") return std::unique_ptr<Raw>(new RawLzo);
-  if (name == "snappy") return std::unique_ptr<Raw>(new RawSnappy);
-  if (name == "zlib") return std::unique_ptr<Raw>(new RawZlib);
-  return std::unique_ptr<Raw>(new RawGzip);
+scoped_ptr<Raw> MakeRaw(const std::string& name) {
+  if (name == "lzo") return scoped_ptr<Raw>(new RawLzo);
+  if (name == "snappy") return scoped_ptr<Raw>(new RawSnappy);
+  if (name == "zlib") return scoped_ptr<Raw>(new RawZlib);
+  return scoped_ptr<Raw>(new RawGzip);
 }
 
 void CodecCompress(benchmark::State& state, std::string name) {
   const std::string in = Block(state.range(0));
-  std::unique_ptr<util::Compression> codec(util::Compression::GetCompressionAlgorithm(name));
+  scoped_ptr<util::Compression> codec(util::Compression::GetCompressionAlgorithm(name));
   std::string payload;
   for (auto _ : state) {
     codec->Compress(in, &payload);
@@ -157,7 +157,7 @@ void CodecCompress(benchmark::State& state, std::string name) {
 
 void CodecUncompress(benchmark::State& state, std::string name) {
   const std::string in = Block(state.range(0));
-  std::unique_ptr<util::Compression> codec(util::Compression::GetCompressionAlgorithm(name));
+  scoped_ptr<util::Compression> codec(util::Compression::GetCompressionAlgorithm(name));
   std::string payload, out;
   codec->Compress(in, &payload);
   for (auto _ : state) {
@@ -170,7 +170,7 @@ void CodecUncompress(benchmark::State& state, std::string name) {
 
 void RawCompress(benchmark::State& state, std::string name) {
   const std::string in = Block(state.range(0));
-  std::unique_ptr<Raw> raw = MakeRaw(name);
+  scoped_ptr<Raw> raw = MakeRaw(name);
   for (auto _ : state) {
     benchmark::DoNotOptimize(raw->Compress(in));
   }
@@ -179,7 +179,7 @@ void RawCompress(benchmark::State& state, std::string name) {
 
 void RawUncompress(benchmark::State& state, std::string name) {
   const std::string in = Block(state.range(0));
-  std::unique_ptr<Raw> raw = MakeRaw(name);
+  scoped_ptr<Raw> raw = MakeRaw(name);
   const std::string payload(raw->out(), raw->Compress(in));
   for (auto _ : state) {
     raw->Uncompress(payload, in.size());

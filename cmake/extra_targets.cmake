@@ -1,7 +1,7 @@
 # Example programs, benchmarks and other optional targets.
 
-# Codec benchmarks (Google Benchmark): cmake -DTAVO_BUILD_BENCH=ON, then
-# build and run compression_bench.
+# Benchmarks (Google Benchmark): cmake -DTAVO_BUILD_BENCH=ON, then build and
+# run compression_bench or kova_fp_bench.
 option(TAVO_BUILD_BENCH "Build the benchmarks under bench/" OFF)
 if(TAVO_BUILD_BENCH)
   find_package(benchmark REQUIRED)
@@ -9,4 +9,6 @@ if(TAVO_BUILD_BENCH)
   add_executable(compression_bench bench/compression_bench.cc)
   target_link_libraries(compression_bench PRIVATE tavotable_sdk_${bench_flavour}
     benchmark::benchmark ZLIB::ZLIB ${SNAPPY_LIBRARY} ${LZO2_LIBRARY})
+  add_executable(kova_fp_bench bench/kova_fp_bench.cc)
+  target_link_libraries(kova_fp_bench PRIVATE tavotable_sdk_${bench_flavour} benchmark::benchmark)
 endif()

@@ -1,8 +1,18 @@
 # Per-flavour and load-order source lists, included by the top-level CMakeLists.txt.
 # Paths are relative to the source root.
 
-# Class registrations: their static initialisers run before every other one.
-list(APPEND TAVO_EARLY_SOURCES)
+# Class registrations: their static initialisers run before every other one,
+# in this order (sharding policies, then FilePosix); a module not yet in the
+# tree is skipped.
+foreach(src
+    util/sharding/finger_sharding.cc
+    util/sharding/id_mod_sharding.cc
+    util/sharding/id_range_sharding.cc
+    file/file_posix.cc)
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${src})
+    list(APPEND TAVO_EARLY_SOURCES ${src})
+  endif()
+endforeach()
 
 # Static-initialisation order of the flags and constants, per flavour. Linux:
 # the builders' flags, the table format's reserved keys, the on-disk reader's
@@ -15,19 +25,42 @@ list(APPEND TAVO_EARLY_SOURCES)
 # may log and define flags; a string flag is valid once its module's
 # initialisers have run.
 list(APPEND TAVO_INIT_ORDER_LINUX
+  file/sstable/internal/sstable_internal.cc
   base/atomicops_internals_linux.cc
   base/flags.cc
   base/logging.cc
   base/env.cc)
 list(APPEND TAVO_INIT_ORDER_SHARED
+  file/sstable/internal/sstable_internal.cc
   base/env.cc
   base/flags.cc
   base/logging.cc)
 
 # The macOS build's own modules.
-list(APPEND TAVO_MACOS_ONLY_SOURCES)
-list(APPEND TAVO_MACOS_ONLY_TESTS)
+list(APPEND TAVO_MACOS_ONLY_SOURCES base/net.cc)
+list(APPEND TAVO_MACOS_ONLY_TESTS base/net_test.cc)
 
 # The Linux build's own modules.
-list(APPEND TAVO_LINUX_ONLY_SOURCES base/atomicops_internals_linux.cc)
+list(APPEND TAVO_LINUX_ONLY_SOURCES
+  base/atomicops_internals_linux.cc
+  base/symbolize_linux.cc)
 list(APPEND TAVO_LINUX_ONLY_TESTS)
+
+# glog's symbolizer names the frames of the Linux build's stack traces. Only
+# its symbolize and demangle objects are linked, taken from Debian's
+# libgoogle-glog-dev archive (downloaded, never installed), with every glog
+# name but google::Symbolize made local.
+set(TAVO_GLOG_SYMBOLIZER_OBJECT ${CMAKE_BINARY_DIR}/third_party/glog/glog_symbolizer.o)
+add_custom_command(
+  OUTPUT ${TAVO_GLOG_SYMBOLIZER_OBJECT}
+  COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/fetch-glog-symbolizer ${TAVO_GLOG_SYMBOLIZER_OBJECT}
+          ${CMAKE_AR} ${CMAKE_LINKER} ${CMAKE_OBJCOPY}
+  DEPENDS ${CMAKE_SOURCE_DIR}/scripts/fetch-glog-symbolizer
+  COMMENT "Extracting glog's symbolizer objects"
+  VERBATIM)
+add_custom_target(tavo_extra_deps_linux DEPENDS ${TAVO_GLOG_SYMBOLIZER_OBJECT})
+list(APPEND TAVO_LINUX_EXTRA_OBJECTS ${TAVO_GLOG_SYMBOLIZER_OBJECT})
+
+# The decimal conversions rely on every floating-point operation being rounded
+# on its own: no fused multiply-add contraction.
+set_source_files_properties(base/kova_fp.cc PROPERTIES COMPILE_OPTIONS -ffp-contract=off)

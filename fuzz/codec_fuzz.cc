@@ -7,10 +7,10 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <memory>
 #include <string>
 
 #include "base/logging.h"
+#include "base/scoped_ptr.h"
 #include "util/compression/compression.h"
 
 extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t max_size);
@@ -18,7 +18,7 @@ extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t max_size);
 namespace {
 
 util::Compression* Codec() {
-  static const std::unique_ptr<util::Compression> codec(
+  static const scoped_ptr<util::Compression> codec(
       util::Compression::GetCompressionAlgorithm(TAVO_FUZZ_CODEC));
   return codec.get();
 }

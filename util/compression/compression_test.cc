@@ -3,12 +3,12 @@
 #include <lzo/lzo1x.h>
 #include <snappy.h>
 
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "base/logging.h"
+#include "base/scoped_ptr.h"
 #include "base/string_util.h"
 #include "gtest/gtest.h"
 #include "util/compression/lzo_compression.h"
@@ -22,8 +22,8 @@ namespace {
 
 using util::Compression;
 
-std::unique_ptr<Compression> MakeCodec(const std::string& name) {
-  return std::unique_ptr<Compression>(Compression::GetCompressionAlgorithm(name));
+scoped_ptr<Compression> MakeCodec(const std::string& name) {
+  return scoped_ptr<Compression>(Compression::GetCompressionAlgorithm(name));
 }
 
 // Text that compresses about as well as table records do.
@@ -102,7 +102,7 @@ TEST(CompressionTest, LookupByName) {
   EXPECT_NE(nullptr, dynamic_cast<util::LzoCompression*>(MakeCodec("lzo").get()));
   EXPECT_NE(nullptr, dynamic_cast<util::SnappyCompression*>(MakeCodec("snappy").get()));
   for (const char* name : {"LZO", "none", "", "gzip "}) {
-    EXPECT_EQ(nullptr, MakeCodec(name)) << name;
+    EXPECT_TRUE(MakeCodec(name).get() == NULL) << name;
   }
 }
 
@@ -120,7 +120,7 @@ TEST(CompressionTest, RoundTrips) {
   const size_t kSizes[] = {0,      1,      218421, 218422,          218423,
                            262143, 262144, 262145, 3 * 262144 + 7};
   for (const std::string& name : Compression::GetAllAlgorithm()) {
-    std::unique_ptr<Compression> codec = MakeCodec(name);
+    scoped_ptr<Compression> codec = MakeCodec(name);
     for (size_t n : kSizes) {
       for (const std::string& in : {Text(n), Random(n)}) {
         std::string payload, out = "stale";
@@ -152,7 +152,7 @@ TEST(CompressionTest, EveryTruncation) {
     std::string in;
     while (in.size() < n) in += "row " + std::to_string(in.size() % 7) + " value; ";
     in.resize(n);
-    std::unique_ptr<Compression> codec = MakeCodec(name);
+    scoped_ptr<Compression> codec = MakeCodec(name);
     std::string payload;
     ASSERT_TRUE(codec->Compress(in, &payload));
     const bool chunked = name == "lzo" || name == "snappy";
@@ -164,7 +164,7 @@ TEST(CompressionTest, EveryTruncation) {
     logging::SetLogMessageHandler(&Capture);
     for (size_t cut = 0; cut < payload.size(); ++cut) {
       // A copy of exactly `cut` bytes, so that any read past it is caught.
-      const std::unique_ptr<char[]> copy(new char[cut + 1]);
+      const scoped_array<char> copy(new char[cut + 1]);
       memcpy(copy.get(), payload.data(), cut);
       std::string out;
       const bool ok = codec->Uncompress(copy.get(), cut, &out);
@@ -244,12 +244,12 @@ TEST(ChunkedFramingTest, CraftedHeadersAreRefused) {
         good + IntToBytes(1) + std::string("\0\0", 2),
         good.substr(0, good.size() - 1),
     };
-    std::unique_ptr<Compression> codec = MakeCodec(c.name);
+    scoped_ptr<Compression> codec = MakeCodec(c.name);
     std::string out;
     ASSERT_TRUE(codec->Uncompress(good, &out));
     EXPECT_EQ(in, out);
     for (size_t i = 0; i < arraysize(cases); ++i) {
-      const std::unique_ptr<char[]> copy(new char[cases[i].size()]);
+      const scoped_array<char> copy(new char[cases[i].size()]);
       memcpy(copy.get(), cases[i].data(), cases[i].size());
       EXPECT_FALSE(codec->Uncompress(copy.get(), cases[i].size(), &out)) << c.name << " " << i;
     }

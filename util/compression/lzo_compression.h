@@ -11,10 +11,10 @@
 #ifndef UTIL_COMPRESSION_LZO_COMPRESSION_H_
 #define UTIL_COMPRESSION_LZO_COMPRESSION_H_
 
-#include <memory>
 #include <string>
 
 #include "base/basictypes.h"
+#include "base/scoped_ptr.h"
 #include "util/compression/compression.h"
 
 namespace util {
@@ -45,8 +45,8 @@ class LzoCompression : public Compression {
  private:
   static const uint32 kWorkMemorySize = 131072;
 
-  std::unique_ptr<unsigned char[]> buffer_;   // OUT_LEN bytes
-  std::unique_ptr<unsigned char[]> wkrmem_;   // encoder work memory
+  scoped_array<unsigned char> buffer_;   // OUT_LEN bytes
+  scoped_array<unsigned char> wkrmem_;   // encoder work memory
 
   DISALLOW_COPY_AND_ASSIGN(LzoCompression);
 };

@@ -8,10 +8,10 @@
 #ifndef UTIL_COMPRESSION_SNAPPY_COMPRESSION_H_
 #define UTIL_COMPRESSION_SNAPPY_COMPRESSION_H_
 
-#include <memory>
 #include <string>
 
 #include "base/basictypes.h"
+#include "base/scoped_ptr.h"
 #include "util/compression/compression.h"
 
 namespace util {
@@ -39,7 +39,7 @@ class SnappyCompression : public Compression {
  private:
   // COMPRESS_BUF_LEN bytes; a decoded chunk (at most UN_COMPRESS_BUF_LEN
   // bytes) always fits, so the buffer never needs to grow.
-  std::unique_ptr<char[]> buffer_;
+  scoped_array<char> buffer_;
 
   DISALLOW_COPY_AND_ASSIGN(SnappyCompression);
 };

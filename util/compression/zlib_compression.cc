@@ -6,9 +6,6 @@
 
 namespace util {
 
-constexpr float ZlibCompression::kMaxUncompressFactor;
-constexpr float ZlibCompression::kEnlargeFactor;
-
 namespace {
 
 // Deflate restores at most 1032 bytes per input byte (a 258-byte match in

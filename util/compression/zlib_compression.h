@@ -6,10 +6,10 @@
 #ifndef UTIL_COMPRESSION_ZLIB_COMPRESSION_H_
 #define UTIL_COMPRESSION_ZLIB_COMPRESSION_H_
 
-#include <memory>
 #include <string>
 
 #include "base/basictypes.h"
+#include "base/scoped_ptr.h"
 #include "util/compression/compression.h"
 
 namespace util {
@@ -41,7 +41,7 @@ class ZlibCompression : public Compression {
   // Writes the ERROR record of a zlib result code, if it has one.
   static void LogError(int ret);
 
-  std::unique_ptr<char[]> buffer_;  // null until first needed
+  scoped_array<char> buffer_;  // null until first needed
   uint64 buffer_size_;
 
   DISALLOW_COPY_AND_ASSIGN(ZlibCompression);

@@ -1,0 +1,60 @@
+// file::FilePosix: a file on a local path, over a C library stream. The one
+// implementation of file::FileBase, registered as "FilePosix"; made unopened
+// by the class registry and opened by FileBase::Open.
+//
+// The static members are FileBase's path operations for local paths, with
+// the same results (see file/file_base.h).
+#ifndef FILE_FILE_POSIX_H_
+#define FILE_FILE_POSIX_H_
+
+#include <stdio.h>
+
+#include <string>
+#include <vector>
+
+#include "file/file_base.h"
+
+namespace file {
+
+class FilePosix : public FileBase {
+ public:
+  FilePosix();
+  // Closes the stream when it is open.
+  ~FilePosix() override;
+
+  Status Write(const void* buffer, size_type length) override;
+  Status Read(size_type length, std::string* result) override;
+  Status Seek(size_type pos, SeekPos whence) override;
+  Status Flush() override;
+  size_type Position() const override;
+  bool Eof() const override;
+
+  static bool Exists(const std::string& path);
+  static bool IsDir(const std::string& path);
+  static Status MoveFile(const std::string& old_path, const std::string& new_path);
+  static Status Move(const std::string& old_path, const std::string& new_path);
+  static Status CreateDir(const std::string& path);
+  static Status GetDirsInDir(const std::string& dir, std::vector<std::string>* dirs);
+  static Status GetFilesInDir(const std::string& dir, std::vector<std::string>* files);
+  static Status DeleteRecursively(const std::string& path);
+
+ protected:
+  // Opens the stream. A second open, or a mode outside kAppend..kRead, is a
+  // fatal check. IOError "path <path> with mode <mode string>" when the C
+  // library cannot open it.
+  Status OpenInternal(const std::string& path, Mode mode) override;
+  bool IsSeekable() const override;
+
+ private:
+  // `name` unchanged when it begins with "/"; otherwise `dir`, "/" unless
+  // `dir` ends with one, and `name`.
+  static std::string JoinPath(const std::string& dir, const std::string& name);
+
+  FILE* file_;
+
+  DISALLOW_COPY_AND_ASSIGN(FilePosix);
+};
+
+}  // namespace file
+
+#endif  // FILE_FILE_POSIX_H_

@@ -1,0 +1,365 @@
+#include "file/file_posix.h"
+
+#include <errno.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "base/logging.h"
+#include "base/safe_strerror_posix.h"
+#include "base/scoped_ptr.h"
+#include "gtest/gtest.h"
+
+namespace {
+
+using file::FileBase;
+using file::Status;
+
+std::string* g_captured = NULL;
+
+bool CaptureHandler(int, const std::string& str) {
+  g_captured->append(str);
+  return true;
+}
+
+void WriteRaw(const std::string& path, const std::string& contents) {
+  std::ofstream out(path.c_str(), std::ios::binary);
+  out << contents;
+}
+
+std::string ReadRaw(const std::string& path) {
+  std::ifstream in(path.c_str(), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Runs `body` in a child process and returns its exit code (-1 when it did
+// not exit normally).
+template <typename Body>
+int RunInChild(Body body) {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(body());
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+class FilePosixTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_captured = &captured_;
+    logging::SetLogMessageHandler(&CaptureHandler);
+    char name[] = "/tmp/file_posix_test.XXXXXX";
+    ASSERT_TRUE(mkdtemp(name) != NULL);
+    dir_ = name;
+    chmod(dir_.c_str(), 0755);
+    ten_ = dir_ + "/ten";
+    WriteRaw(ten_, "0123456789");
+  }
+  void TearDown() override {
+    logging::SetLogMessageHandler(NULL);
+    g_captured = NULL;
+    std::filesystem::remove_all(dir_);
+  }
+  std::string captured_;
+  std::string dir_;
+  std::string ten_;
+};
+
+TEST_F(FilePosixTest, ReadPastTheEnd) {
+  scoped_ptr<FileBase> file(FileBase::Open(ten_, FileBase::kRead));
+  ASSERT_TRUE(file != NULL);
+  std::string result = "stale";
+  EXPECT_TRUE(file->Read(4, &result).ok());
+  EXPECT_EQ("0123", result);
+  EXPECT_EQ(4, file->Position());
+  EXPECT_TRUE(file->Read(20, &result).ok());
+  EXPECT_EQ("456789", result);
+  EXPECT_TRUE(file->Eof());
+}
+
+TEST_F(FilePosixTest, ReadExactlyTheRemainingBytes) {
+  scoped_ptr<FileBase> file(FileBase::Open(ten_, FileBase::kRead));
+  ASSERT_TRUE(file != NULL);
+  std::string result;
+  EXPECT_TRUE(file->Read(10, &result).ok());
+  EXPECT_EQ("0123456789", result);
+  EXPECT_FALSE(file->Eof());
+  EXPECT_TRUE(file->Read(5, &result).ok());
+  EXPECT_EQ("", result);
+  EXPECT_TRUE(file->Eof());
+}
+
+TEST_F(FilePosixTest, HugeLengthReadsOnlyWhatIsThere) {
+  // A length taken from a damaged file must not turn into an allocation.
+  scoped_ptr<FileBase> file(FileBase::Open(ten_, FileBase::kRead));
+  ASSERT_TRUE(file != NULL);
+  std::string result;
+  EXPECT_TRUE(file->Read(kint64max, &result).ok());
+  EXPECT_EQ("0123456789", result);
+  EXPECT_TRUE(file->Eof());
+}
+
+TEST_F(FilePosixTest, LargeReadInPieces) {
+  std::string contents;
+  for (int i = 0; i < 300000; ++i) contents.push_back(static_cast<char>(i * 7));
+  WriteRaw(dir_ + "/big", contents);
+  scoped_ptr<FileBase> file(FileBase::Open(dir_ + "/big", FileBase::kRead));
+  ASSERT_TRUE(file != NULL);
+  std::string result;
+  EXPECT_TRUE(file->Read(200000, &result).ok());
+  EXPECT_EQ(contents.substr(0, 200000), result);
+  EXPECT_TRUE(file->Read(200000, &result).ok());
+  EXPECT_EQ(contents.substr(200000), result);
+}
+
+TEST_F(FilePosixTest, NegativeLengths) {
+  scoped_ptr<FileBase> file(FileBase::Open(ten_, FileBase::kAppend));
+  ASSERT_TRUE(file != NULL);
+  std::string result = "stale";
+  EXPECT_EQ("IO error : read faile", file->Read(-1, &result).ToString());
+  EXPECT_EQ("", result);
+  EXPECT_EQ("IO error : write fail", file->Write("abc", -3).ToString());
+  file.reset();
+  EXPECT_EQ("0123456789", ReadRaw(ten_));
+}
+
+TEST_F(FilePosixTest, ShortReadBeforeTheEndFails) {
+  // A directory opens as a stream on Linux, but reading it fails.
+  scoped_ptr<FileBase> file(FileBase::Open(dir_, FileBase::kRead));
+  ASSERT_TRUE(file != NULL);
+  std::string result = "stale";
+  EXPECT_EQ("IO error : read faile", file->Read(10, &result).ToString());
+  EXPECT_EQ("", result);
+  EXPECT_FALSE(file->Eof());
+}
+
+TEST_F(FilePosixTest, Seek) {
+  scoped_ptr<FileBase> file(FileBase::Open(ten_, FileBase::kRead));
+  ASSERT_TRUE(file != NULL);
+  std::string result;
+  EXPECT_TRUE(file->Seek(3, FileBase::kSeekSet).ok());
+  EXPECT_TRUE(file->Seek(2, FileBase::kSeekCur).ok());
+  EXPECT_EQ(5, file->Position());
+  EXPECT_TRUE(file->Seek(-2, FileBase::kSeekEnd).ok());
+  EXPECT_TRUE(file->Read(5, &result).ok());
+  EXPECT_EQ("89", result);
+
+  EXPECT_TRUE(file->Seek(4, FileBase::kSeekSet).ok());
+  EXPECT_EQ("IO error : file seek error!", file->Seek(-60, FileBase::kSeekEnd).ToString());
+  EXPECT_NE(std::string::npos, captured_.find(":ERROR:"));
+  EXPECT_NE(std::string::npos, captured_.find("] file seek error!\n"));
+  EXPECT_EQ(4, file->Position());
+  EXPECT_FALSE(file->Seek(-5, FileBase::kSeekSet).ok());
+  EXPECT_EQ(4, file->Position());
+
+  // Beyond the end is allowed; reading there gives nothing.
+  EXPECT_TRUE(file->Seek(100, FileBase::kSeekSet).ok());
+  EXPECT_TRUE(file->Read(3, &result).ok());
+  EXPECT_EQ("", result);
+  EXPECT_TRUE(file->Eof());
+}
+
+TEST_F(FilePosixTest, WriteFlushAndReadBack) {
+  const std::string path = dir_ + "/w";
+  scoped_ptr<FileBase> file(FileBase::Open(path, FileBase::kWrite));
+  ASSERT_TRUE(file != NULL);
+  EXPECT_TRUE(file->Write("hello", 5).ok());
+  EXPECT_TRUE(file->Write("", 0).ok());
+  EXPECT_TRUE(file->Flush().ok());
+  EXPECT_EQ("hello", ReadRaw(path));
+  EXPECT_EQ(5, file->Position());
+  EXPECT_TRUE(file->Seek(1, FileBase::kSeekSet).ok());
+  std::string result;
+  EXPECT_TRUE(file->Read(3, &result).ok());
+  EXPECT_EQ("ell", result);
+
+  // Append adds at the end; write truncates.
+  file.reset(FileBase::Open(path, FileBase::kAppend));
+  ASSERT_TRUE(file != NULL);
+  EXPECT_TRUE(file->Write(" world", 6).ok());
+  file.reset();
+  EXPECT_EQ("hello world", ReadRaw(path));
+  file.reset(FileBase::Open(path, FileBase::kWrite));
+  file.reset();
+  EXPECT_EQ("", ReadRaw(path));
+}
+
+// With the file size limit lowered (SIGXFSZ ignored), data that cannot reach
+// the file must show as an error of Write or Flush.
+TEST_F(FilePosixTest, WriteBeyondTheFileSizeLimitFails) {
+  const std::string path = dir_ + "/limited";
+  const int code = RunInChild([&path]() {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {16, 16};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+    scoped_ptr<FileBase> file(FileBase::Open(path, FileBase::kWrite));
+    if (file == NULL) return 3;
+    // Small enough to stay in the stream's buffer: Write succeeds, Flush
+    // carries the error.
+    if (!file->Write(std::string(100, 'x').data(), 100).ok()) return 4;
+    if (file->Flush().ToString() != "IO error : flush fail") return 5;
+    // Larger than any buffer: the error reaches Write or Flush.
+    scoped_ptr<FileBase> big(FileBase::Open(path + "2", FileBase::kWrite));
+    if (big == NULL) return 3;
+    const std::string data(1 << 20, 'y');
+    if (big->Write(data.data(), data.size()).ok() && big->Flush().ok()) return 6;
+    return 0;
+  });
+  EXPECT_EQ(0, code);
+}
+
+TEST_F(FilePosixTest, FlushOfAFullDevice) {
+  scoped_ptr<FileBase> file(FileBase::Open("/dev/full", FileBase::kWrite));
+  ASSERT_TRUE(file != NULL);
+  EXPECT_TRUE(file->Write("abc", 3).ok());
+  EXPECT_EQ("IO error : flush fail", file->Flush().ToString());
+}
+
+TEST_F(FilePosixTest, MoveFile) {
+  const std::string other = dir_ + "/other";
+  WriteRaw(other, "other");
+  EXPECT_TRUE(FileBase::MoveFile(ten_, other).ok());
+  EXPECT_FALSE(FileBase::Exists(ten_));
+  EXPECT_EQ("0123456789", ReadRaw(other));
+
+  EXPECT_EQ("IO error : " + safe_strerror(ENOENT),
+            FileBase::MoveFile(dir_ + "/missing", dir_ + "/x").ToString());
+}
+
+TEST_F(FilePosixTest, MoveFileAcrossFileSystems) {
+  struct stat here, shm;
+  if (stat(dir_.c_str(), &here) != 0 || stat("/dev/shm", &shm) != 0 || here.st_dev == shm.st_dev) {
+    GTEST_SKIP() << "no second file system at /dev/shm";
+  }
+  const std::string target = "/dev/shm/file_posix_test_" + std::to_string(getpid());
+  EXPECT_EQ("IO error : " + safe_strerror(EXDEV), FileBase::MoveFile(ten_, target).ToString());
+  EXPECT_EQ("IO error : Invalid cross-device link", FileBase::Move(ten_, target).ToString());
+  EXPECT_TRUE(FileBase::Exists(ten_));
+  EXPECT_FALSE(FileBase::Exists(target));
+}
+
+TEST_F(FilePosixTest, Move) {
+  const std::string sub = dir_ + "/sub";
+  ASSERT_TRUE(FileBase::CreateDir(sub).ok());
+  // Into a directory: the last component is kept.
+  EXPECT_TRUE(FileBase::Move(ten_, sub).ok());
+  EXPECT_EQ("0123456789", ReadRaw(sub + "/ten"));
+  // Onto an existing file: refused, both stay.
+  const std::string other = dir_ + "/other";
+  WriteRaw(other, "other");
+  EXPECT_EQ("IO error : new path exists as a file", FileBase::Move(sub + "/ten", other).ToString());
+  EXPECT_EQ("0123456789", ReadRaw(sub + "/ten"));
+  EXPECT_EQ("other", ReadRaw(other));
+  // To a new name: a plain rename.
+  EXPECT_TRUE(FileBase::Move(other, dir_ + "/renamed").ok());
+  EXPECT_EQ("other", ReadRaw(dir_ + "/renamed"));
+  // A directory written with trailing "/" keeps its name inside the target.
+  const std::string target = dir_ + "/target";
+  ASSERT_TRUE(FileBase::CreateDir(target).ok());
+  EXPECT_TRUE(FileBase::Move(sub + "//", target).ok());
+  EXPECT_EQ("0123456789", ReadRaw(target + "/sub/ten"));
+}
+
+TEST_F(FilePosixTest, CreateDir) {
+  const std::string sub = dir_ + "/d";
+  EXPECT_TRUE(FileBase::CreateDir(sub).ok());
+  EXPECT_TRUE(FileBase::IsDir(sub));
+  struct stat info;
+  ASSERT_EQ(0, stat(sub.c_str(), &info));
+  const mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(0755u & ~mask, info.st_mode & 0777);
+  EXPECT_EQ("IO error : " + sub, FileBase::CreateDir(sub).ToString());
+  EXPECT_EQ("IO error : " + dir_ + "/x/y", FileBase::CreateDir(dir_ + "/x/y").ToString());
+}
+
+TEST_F(FilePosixTest, ExistsAndIsDirWithLinks) {
+  ASSERT_EQ(0, symlink(dir_.c_str(), (dir_ + "/dirlink").c_str()));
+  ASSERT_EQ(0, symlink((dir_ + "/nothing").c_str(), (dir_ + "/dangling").c_str()));
+  EXPECT_TRUE(FileBase::Exists(dir_ + "/dirlink"));
+  EXPECT_FALSE(FileBase::IsDir(dir_ + "/dirlink"));
+  EXPECT_FALSE(FileBase::Exists(dir_ + "/dangling"));
+  EXPECT_TRUE(FileBase::IsDir(dir_));
+  EXPECT_FALSE(FileBase::IsDir(ten_));
+}
+
+TEST_F(FilePosixTest, Listings) {
+  ASSERT_TRUE(FileBase::CreateDir(dir_ + "/sub").ok());
+  ASSERT_EQ(0, symlink((dir_ + "/sub").c_str(), (dir_ + "/link").c_str()));
+  std::vector<std::string> files(3, "old");
+  ASSERT_TRUE(FileBase::GetFilesInDir(dir_, &files).ok());
+  std::sort(files.begin(), files.end());
+  ASSERT_EQ(2u, files.size());
+  EXPECT_EQ(dir_ + "/link", files[0]);
+  EXPECT_EQ(dir_ + "/ten", files[1]);
+
+  std::vector<std::string> dirs(1, "old");
+  ASSERT_TRUE(FileBase::GetDirsInDir(dir_ + "/", &dirs).ok());
+  ASSERT_EQ(1u, dirs.size());
+  EXPECT_EQ(dir_ + "/sub", dirs[0]);
+
+  std::vector<std::string> untouched(1, "old");
+  EXPECT_EQ("IO error : cannot open directory: " + dir_ + "/missing",
+            FileBase::GetFilesInDir(dir_ + "/missing", &untouched).ToString());
+  EXPECT_EQ("IO error : cannot open directory: " + ten_,
+            FileBase::GetDirsInDir(ten_, &untouched).ToString());
+  EXPECT_EQ(std::vector<std::string>(1, "old"), untouched);
+}
+
+TEST_F(FilePosixTest, DeleteRecursively) {
+  const std::string tree = dir_ + "/tree";
+  ASSERT_TRUE(FileBase::CreateDir(tree).ok());
+  ASSERT_TRUE(FileBase::CreateDir(tree + "/a").ok());
+  ASSERT_TRUE(FileBase::CreateDir(tree + "/a/b").ok());
+  WriteRaw(tree + "/f", "1");
+  WriteRaw(tree + "/a/b/g", "2");
+  EXPECT_TRUE(FileBase::DeleteRecursively(tree).ok());
+  EXPECT_FALSE(FileBase::Exists(tree));
+
+  EXPECT_TRUE(FileBase::DeleteRecursively(ten_).ok());
+  EXPECT_FALSE(FileBase::Exists(ten_));
+  EXPECT_EQ("IO error : " + dir_ + "/missing",
+            FileBase::DeleteRecursively(dir_ + "/missing").ToString());
+}
+
+TEST_F(FilePosixTest, DeleteRecursivelyLeavesSymbolicLinks) {
+  const std::string tree = dir_ + "/tree";
+  ASSERT_TRUE(FileBase::CreateDir(tree).ok());
+  ASSERT_TRUE(FileBase::CreateDir(tree + "/a").ok());
+  ASSERT_TRUE(FileBase::CreateDir(tree + "/gone").ok());
+  WriteRaw(tree + "/a/f", "1");
+  ASSERT_EQ(0, symlink(ten_.c_str(), (tree + "/a/link").c_str()));
+  EXPECT_TRUE(FileBase::DeleteRecursively(tree).ok());
+  EXPECT_TRUE(FileBase::Exists(tree + "/a/link"));
+  EXPECT_FALSE(FileBase::Exists(tree + "/a/f"));
+  EXPECT_FALSE(FileBase::Exists(tree + "/gone"));
+  EXPECT_TRUE(FileBase::Exists(ten_));
+}
+
+// A removal that fails is reported, not hidden behind OK.
+TEST_F(FilePosixTest, DeleteRecursivelyReportsFailedRemovals) {
+  const std::string locked = dir_ + "/locked";
+  ASSERT_TRUE(FileBase::CreateDir(locked).ok());
+  WriteRaw(locked + "/f", "1");
+  ASSERT_EQ(0, chmod(locked.c_str(), 0555));
+  const int code = RunInChild([&locked]() {
+    // Root may remove anything: act as an unprivileged user.
+    if (geteuid() == 0 && setuid(65534) != 0) return 2;
+    const Status status = FileBase::DeleteRecursively(locked);
+    return status.ToString() == "IO error : " + locked + "/f" ? 0 : 1;
+  });
+  chmod(locked.c_str(), 0755);
+  EXPECT_EQ(0, code);
+  EXPECT_TRUE(FileBase::Exists(locked + "/f"));
+}
+
+}  // namespace
