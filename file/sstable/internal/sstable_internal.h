@@ -148,7 +148,9 @@ class DataBlock : public Block {
   bool FromString(const std::string& stored) override;
 
   // Writes the stored image to `file` (not owned) as Block::WriteToFile does;
-  // false, with nothing written, when the codec fails.
+  // false, with nothing written, when the codec fails. Writers call it on the
+  // DataBlock itself: Block::WriteToFile cannot tell a failed compression
+  // from a block without records.
   bool WriteToFile(file::FileBase* file);
 
  private:
