@@ -780,7 +780,7 @@ void ExpectConversions(bool (*convert)(const std::string&, T*),
                        const std::vector<NumberCase<T> >& cases) {
   for (const NumberCase<T>& c : cases) {
     SCOPED_TRACE("input \"" + c.input + "\"");
-    T output = 0;
+    T output = 77;  // no case stores it
     EXPECT_EQ(c.valid, convert(c.input, &output));
     EXPECT_EQ(c.stored, output);
     EXPECT_EQ(c.stored, convert_value(c.input));
@@ -801,7 +801,7 @@ void ExpectConversions16(bool (*convert)(const string16&, T*),
                          const std::vector<NumberCase<T> >& cases) {
   for (const NumberCase<T>& c : cases) {
     SCOPED_TRACE("string16 input \"" + c.input + "\"");
-    T output = 1;
+    T output = 77;
     EXPECT_EQ(c.valid, convert(Widen(c.input), &output));
     EXPECT_EQ(c.stored, output);
     EXPECT_EQ(c.stored, convert_value(Widen(c.input)));
