@@ -542,7 +542,8 @@ TEST(KovaFpMemoryTest, ConversionFailsWhenTheHostContinues) {
   struct rlimit old_limit;
   LimitAddressSpace(&old_limit);
   int decpt = 7, sign;
-  char* end = &text[0];
+  char unset;
+  char* end = &unset;
   char* s = kova_fp::dtoa(0.1, 2, 2000000000, &decpt, &sign, &end);
   setrlimit(RLIMIT_AS, &old_limit);
   logging::SetLogAssertHandler(NULL);

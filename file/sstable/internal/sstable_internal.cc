@@ -1,0 +1,470 @@
+#include "file/sstable/internal/sstable_internal.h"
+
+#include <string.h>
+
+#include "base/logging.h"
+#include "base/string_util.h"
+#include "file/file_base.h"
+
+namespace file {
+namespace sstable {
+
+namespace {
+
+const char kDefaultComparator[] = "fileformat.util.Bytes$ByteArrayComparator";
+const char kFileInfoItemType = 0x01;
+
+bool HasMagic(const std::string& image, const char* magic) {
+  return image.size() >= BlockInfo::kMagicSize &&
+         memcmp(image.data(), magic, BlockInfo::kMagicSize) == 0;
+}
+
+// Reads a length of at least 0 at *cursor that must be followed by that many
+// bytes before `end`; advances *cursor past the length only.
+bool ReadVintLength(const char** cursor, const char* end, int32* length) {
+  const char* pos = *cursor;
+  int32 value;
+  if (!Block::ReadVint(&pos, end, &value) || value < 0 || value > end - pos) {
+    return false;
+  }
+  *cursor = pos;
+  *length = value;
+  return true;
+}
+
+// Appends one file-info entry.
+void AppendFileInfoItem(const std::string& key, const std::string& value,
+                        std::string* image) {
+  image->append(Block::WriteVint(static_cast<int32>(key.size())));
+  image->append(key);
+  image->push_back(kFileInfoItemType);
+  image->append(Block::WriteVint(static_cast<int32>(value.size())));
+  image->append(value);
+}
+
+// The text of the parse position and the end of an image in error records.
+std::string PositionText(const char* pos, const char* end) {
+  return StringPrintf("begin: %p, end: %p", static_cast<const void*>(pos),
+                      static_cast<const void*>(end));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Block
+
+Block::~Block() {}
+
+std::string Block::ToString() const { return std::string(); }
+
+bool Block::FromString(const std::string&) { return false; }
+
+bool Block::WriteToFile(file::FileBase* file) { return WriteImage(file, ToString()); }
+
+bool Block::WriteImage(file::FileBase* file, const std::string& image) {
+  if (image.empty()) return true;
+  const file::Status status = file->Write(image.data(), image.size());
+  if (!status.ok()) {
+    LOG(WARNING) << status.ToString();
+    return false;
+  }
+  return true;
+}
+
+std::string Block::WriteInt32(int32 value) { return IntToBytes(value); }
+
+std::string Block::WriteInt64(int64 value) { return Int64ToBytes(value); }
+
+std::string Block::WriteVint(int32 value) {
+  if (value >= -112 && value <= 127) return std::string(1, static_cast<char>(value));
+  // The first byte counts the bytes of the magnitude (the one's complement
+  // of a negative value), which follow it most significant first.
+  int first = -112;
+  uint32 magnitude = static_cast<uint32>(value);
+  if (value < 0) {
+    magnitude = ~magnitude;
+    first = -120;
+  }
+  int size = 0;
+  for (uint32 rest = magnitude; rest != 0; rest >>= 8) ++size;
+  std::string encoded(1, static_cast<char>(first - size));
+  for (int i = size - 1; i >= 0; --i) {
+    encoded.push_back(static_cast<char>((magnitude >> (8 * i)) & 0xFF));
+  }
+  return encoded;
+}
+
+bool Block::ReadInt32(const char** cursor, const char* end, int32* value) {
+  if (end - *cursor < 4) return false;
+  *value = BytesToInt(cursor);
+  return true;
+}
+
+bool Block::ReadInt64(const char** cursor, const char* end, int64* value) {
+  if (end - *cursor < 8) return false;
+  *value = BytesToInt64(cursor);
+  return true;
+}
+
+bool Block::ReadVint(const char** cursor, const char* end, int32* value) {
+  const char* pos = *cursor;
+  if (end - pos < 1) return false;
+  const int first = static_cast<int8>(*pos++);
+  if (first >= -112) {
+    *value = first;
+    *cursor = pos;
+    return true;
+  }
+  const bool negative = first < -120;
+  const int size = negative ? -first - 120 : -first - 112;
+  if (size > 4 || size > end - pos) return false;
+  uint32 magnitude = 0;
+  for (int i = 0; i < size; ++i) {
+    magnitude = (magnitude << 8) | static_cast<uint8>(pos[i]);
+  }
+  *value = static_cast<int32>(negative ? ~magnitude : magnitude);
+  *cursor = pos + size;
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// BlockInfo
+
+const size_t BlockInfo::kMagicSize;
+const char BlockInfo::kDataBlockMagic[kMagicSize] = {'D', 'A', 'T', 'A', 'B', 'L', 'K', '*'};
+const char BlockInfo::kIndexBlockMagic[kMagicSize] = {'I', 'D', 'X', 'B', 'L', 'K', ')', '+'};
+const char BlockInfo::kMetaBlockMagic[kMagicSize] = {'M', 'E', 'T', 'A', 'B', 'L', 'K', 'c'};
+const char BlockInfo::kTrailerBlockMagic[kMagicSize] = {'T', 'R', 'A', 'B', 'L', 'K', '"', '$'};
+
+// ---------------------------------------------------------------------------
+// DataBlock
+
+DataBlock::DataBlock(Compression_Codec::CompressionCodec codec) : compressed_size_(0) {
+  const char* name = NULL;
+  switch (codec) {
+    case Compression_Codec::kLzo:
+      name = "lzo";
+      break;
+    case Compression_Codec::kZlib:
+      name = "zlib";
+      break;
+    case Compression_Codec::kGzip:
+      name = "gzip";
+      break;
+    case Compression_Codec::kSnappy:
+      name = "snappy";
+      break;
+    case Compression_Codec::kUnCompress:
+      return;
+    default:
+      CHECK(false) << "not supported yet!";
+      return;
+  }
+  compression_.reset(util::Compression::GetCompressionAlgorithm(name));
+  CHECK(compression_.get()) << "invalid compression algorithm: " << name;
+  VLOG(5) << "compression algorithm for the data block: " << name;
+}
+
+DataBlock::~DataBlock() {}
+
+void DataBlock::AddItem(const std::string& key, const std::string& value) {
+  if (key.empty() && value.empty()) return;
+  if (buffer_.empty()) buffer_.append(BlockInfo::kDataBlockMagic, BlockInfo::kMagicSize);
+  buffer_.append(WriteInt32(static_cast<int32>(key.size())));
+  buffer_.append(WriteInt32(static_cast<int32>(value.size())));
+  buffer_.append(key);
+  buffer_.append(value);
+}
+
+void DataBlock::ClearItems() {
+  buffer_.clear();
+  compressed_size_ = 0;
+}
+
+int64 DataBlock::GetUncompressedBufferSize() const { return buffer_.size(); }
+
+int64 DataBlock::GetCompressedBufferSize() const { return compressed_size_; }
+
+int DataBlock::GetDataItemSize() const { return static_cast<int>(data_items_.size()); }
+
+std::string DataBlock::GetKey(size_t index) const {
+  CHECK(index < data_items_.size() && !data_items_.empty())
+      << index << ", " << data_items_.size();
+  if (index >= data_items_.size()) return std::string();
+  const DataItem& item = data_items_[index];
+  return std::string(image_.data() + item.key_offset, item.key_size);
+}
+
+std::string DataBlock::GetValue(size_t index) const {
+  CHECK(index < data_items_.size() && !data_items_.empty())
+      << index << ", " << data_items_.size();
+  if (index >= data_items_.size()) return std::string();
+  const DataItem& item = data_items_[index];
+  return std::string(image_.data() + item.key_offset + item.key_size, item.value_size);
+}
+
+bool DataBlock::MakeStoredImage(std::string* stored) const {
+  bool ok = true;
+  if (compression_.get() == NULL) {
+    *stored = buffer_;
+  } else if (!compression_->Compress(buffer_.data(), buffer_.size(), stored)) {
+    LOG(ERROR) << "compress failed!";
+    stored->clear();
+    ok = false;
+  }
+  compressed_size_ = stored->size();
+  return ok;
+}
+
+std::string DataBlock::ToString() const {
+  std::string stored;
+  MakeStoredImage(&stored);
+  return stored;
+}
+
+bool DataBlock::WriteToFile(file::FileBase* file) {
+  std::string stored;
+  return MakeStoredImage(&stored) && WriteImage(file, stored);
+}
+
+bool DataBlock::FromString(const std::string& stored) {
+  std::string uncompressed;
+  if (compression_.get() != NULL &&
+      !compression_->Uncompress(stored.data(), stored.size(), &uncompressed)) {
+    LOG(ERROR) << "uncompress failed!";
+    return false;
+  }
+  const std::string& image = compression_.get() != NULL ? uncompressed : stored;
+  if (!HasMagic(image, BlockInfo::kDataBlockMagic)) {
+    LOG(INFO) << "invalid data block header.";
+    return false;
+  }
+  if (compression_.get() != NULL) {
+    image_.swap(uncompressed);
+  } else {
+    image_ = stored;
+  }
+  return ParseRecords();
+}
+
+bool DataBlock::ParseRecords() {
+  data_items_.clear();
+  const char* const begin = image_.data();
+  const char* const end = begin + image_.size();
+  const char* pos = begin + BlockInfo::kMagicSize;
+  while (pos < end) {
+    const char* field = pos;
+    int32 key_size;
+    int32 value_size;
+    if (!ReadInt32(&field, end, &key_size) || !ReadInt32(&field, end, &value_size) ||
+        key_size < 0 || value_size < 0 || key_size > end - field ||
+        value_size > end - field - key_size) {
+      LOG(ERROR) << "not a complete data block, " << PositionText(pos, end);
+      return false;
+    }
+    const DataItem item = {static_cast<size_t>(field - begin), static_cast<uint32>(key_size),
+                           static_cast<uint32>(value_size)};
+    data_items_.push_back(item);
+    pos = field + key_size + value_size;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// DataIndex
+
+DataIndex::DataIndex() : last_offset_(0) {}
+
+DataIndex::~DataIndex() {}
+
+void DataIndex::AddDataBlockInfo(int compress_data_size, int uncompress_data_size,
+                                 const std::string& first_key) {
+  if (buffer_.empty()) buffer_.append(BlockInfo::kIndexBlockMagic, BlockInfo::kMagicSize);
+  buffer_.append(WriteInt64(last_offset_));
+  buffer_.append(WriteInt32(uncompress_data_size));
+  buffer_.append(WriteVint(static_cast<int32>(first_key.size())));
+  buffer_.append(first_key);
+  last_offset_ += compress_data_size;
+}
+
+std::string DataIndex::ToString() const { return buffer_; }
+
+bool DataIndex::FromString(const std::string& image) {
+  if (!HasMagic(image, BlockInfo::kIndexBlockMagic)) {
+    LOG(ERROR) << "invalid data index header";
+    return false;
+  }
+  block_info_.clear();
+  const char* const end = image.data() + image.size();
+  const char* pos = image.data() + BlockInfo::kMagicSize;
+  while (pos < end) {
+    DataBlockInfo info;
+    int32 key_size;
+    if (!ReadInt64(&pos, end, &info.offset_) || !ReadInt32(&pos, end, &info.data_size_) ||
+        !ReadVintLength(&pos, end, &key_size)) {
+      LOG(ERROR) << "incomplete file, " << PositionText(pos, end);
+      return false;
+    }
+    info.key_.assign(pos, key_size);
+    pos += key_size;
+    block_info_.push_back(info);
+  }
+  return true;
+}
+
+int DataIndex::GetBlockSize() const { return static_cast<int>(block_info_.size()); }
+
+int64 DataIndex::GetOffset(size_t index) const {
+  CHECK(index < block_info_.size());
+  if (index >= block_info_.size()) return -1;
+  return block_info_[index].offset_;
+}
+
+int DataIndex::FindMinimalBlock(const std::string& key) const {
+  int begin = 0;
+  int end = GetBlockSize() - 1;
+  int mid = 0;
+  while (begin <= end) {
+    mid = (begin + end) / 2;
+    VLOG(6) << "begin: " << begin << "; mid: " << mid << "; end: " << end;
+    if (block_info_[mid].key_ < key) {
+      begin = mid + 1;
+    } else {
+      end = mid - 1;
+    }
+  }
+  if (block_info_[mid].key_ < key) return mid;
+  return mid == 0 ? 0 : mid - 1;
+}
+
+// ---------------------------------------------------------------------------
+// FileInfo
+
+// Built in this order while the library loads: the prefix first.
+const std::string FileInfo::RESERVED_PREFIX = "hfile.";
+const std::string FileInfo::AVG_KEY_LEN = FileInfo::RESERVED_PREFIX + "AVG_KEY_LEN";
+const std::string FileInfo::AVG_VALUE_LEN = FileInfo::RESERVED_PREFIX + "AVG_VALUE_LEN";
+const std::string FileInfo::COMPARATOR = FileInfo::RESERVED_PREFIX + "COMPARATOR";
+const std::string FileInfo::LASTKEY = FileInfo::RESERVED_PREFIX + "LASTKEY";
+
+FileInfo::FileInfo()
+    : item_num_(4), avg_key_len_(0), avg_value_len_(0), comparator_(kDefaultComparator) {}
+
+FileInfo::~FileInfo() {}
+
+void FileInfo::AddItem(const std::string& key, const std::string& value) {
+  AppendFileInfoItem(key, value, &buffer_);
+  ++item_num_;
+}
+
+std::string FileInfo::ToString() const {
+  std::string image = WriteInt32(item_num_);
+  AppendFileInfoItem(AVG_KEY_LEN, WriteInt32(avg_key_len_), &image);
+  AppendFileInfoItem(AVG_VALUE_LEN, WriteInt32(avg_value_len_), &image);
+  AppendFileInfoItem(COMPARATOR, comparator_, &image);
+  AppendFileInfoItem(LASTKEY, last_key_, &image);
+  image.append(buffer_);
+  return image;
+}
+
+bool FileInfo::FromString(const std::string& image) {
+  const char* const begin = image.data();
+  const char* const end = begin + image.size();
+  const char* pos = begin;
+  if (!ReadInt32(&pos, end, &item_num_)) return false;
+  meta_items.clear();
+  while (pos < end) {
+    VLOG(7) << "BEGIN:" << (pos - begin);
+    int32 key_size;
+    if (!ReadVintLength(&pos, end, &key_size)) return false;
+    const std::string key(pos, key_size);
+    pos += key_size;
+    // The type byte, whatever its value.
+    if (end - pos < 1) return false;
+    ++pos;
+    int32 value_size;
+    if (!ReadVintLength(&pos, end, &value_size)) return false;
+    const char* value = pos;
+    pos += value_size;
+    if (key == AVG_KEY_LEN || key == AVG_VALUE_LEN) {
+      // An average is an int32; a value of another length (a user entry
+      // under the same key) is stepped over.
+      if (value_size != 4) continue;
+      const bool is_key = key == AVG_KEY_LEN;
+      int32* average = is_key ? &avg_key_len_ : &avg_value_len_;
+      ReadInt32(&value, pos, average);
+      VLOG(7) << (is_key ? "avg key len: " : "avg value len: ") << *average;
+    } else if (key == COMPARATOR) {
+      comparator_.assign(value, value_size);
+      VLOG(7) << "comparator: " << comparator_;
+    } else if (key == LASTKEY) {
+      last_key_.assign(value, value_size);
+      VLOG(7) << "last key: " << last_key_;
+    } else {
+      meta_items.push_back(std::make_pair(key, std::string(value, value_size)));
+    }
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// FileTrailer
+
+const int32 FileTrailer::kCurrentVersion;
+
+FileTrailer::FileTrailer()
+    : file_info_offset_(-1),
+      data_index_offset_(-1),
+      data_index_count_(0),
+      meta_index_offset_(0),
+      meta_index_count_(0),
+      total_uncompressed_bytes_(0),
+      entry_count_(0),
+      compression_codec_(Compression_Codec::kUnCompress),
+      version_(kCurrentVersion) {}
+
+FileTrailer::~FileTrailer() {}
+
+std::string FileTrailer::ToString() const {
+  std::string image(BlockInfo::kTrailerBlockMagic, BlockInfo::kMagicSize);
+  image.append(WriteInt64(file_info_offset_));
+  image.append(WriteInt64(data_index_offset_));
+  image.append(WriteInt32(data_index_count_));
+  image.append(WriteInt64(meta_index_offset_));
+  image.append(WriteInt32(meta_index_count_));
+  image.append(WriteInt64(total_uncompressed_bytes_));
+  image.append(WriteInt32(entry_count_));
+  image.append(WriteInt32(compression_codec_));
+  image.append(WriteInt32(version_));
+  return image;
+}
+
+bool FileTrailer::FromString(const std::string& image) {
+  if (image.size() != static_cast<size_t>(TrailerSize())) {
+    LOG(ERROR) << "error size: " << image.size();
+    return false;
+  }
+  if (!HasMagic(image, BlockInfo::kTrailerBlockMagic)) {
+    LOG(ERROR) << "invalid block magic.";
+    return false;
+  }
+  // The size is fixed, so every field fits.
+  const char* const end = image.data() + image.size();
+  const char* pos = image.data() + BlockInfo::kMagicSize;
+  ReadInt64(&pos, end, &file_info_offset_);
+  ReadInt64(&pos, end, &data_index_offset_);
+  ReadInt32(&pos, end, &data_index_count_);
+  ReadInt64(&pos, end, &meta_index_offset_);
+  ReadInt32(&pos, end, &meta_index_count_);
+  ReadInt64(&pos, end, &total_uncompressed_bytes_);
+  ReadInt32(&pos, end, &entry_count_);
+  ReadInt32(&pos, end, &compression_codec_);
+  ReadInt32(&pos, end, &version_);
+  VLOG(6) << "trailer size: " << image.size() << ", file info offset: " << file_info_offset_
+          << ", data index offset: " << data_index_offset_
+          << ", data index count: " << data_index_count_;
+  return true;
+}
+
+}  // namespace sstable
+}  // namespace file

@@ -1,0 +1,336 @@
+// The pieces of a table file and their byte images.
+//
+// A table file is a run of data blocks, then the file info, the data index
+// and a fixed 60-byte trailer (the block layout of HFile version 1):
+//
+//   data block 0 .. data block n-1   each compressed as a whole with the
+//                                    trailer's codec (plain for kUnCompress)
+//   file info                        at the trailer's file info offset
+//   data index                       at the trailer's data index offset
+//   trailer                          the last 60 bytes
+//
+// Integers are big-endian; lengths inside the file info and the data index
+// are Hadoop variable-length integers (vints). There is no file header, no
+// meta block and no meta index.
+//
+// Each piece builds its image in memory (ToString) or parses one
+// (FromString); none of them opens, seeks or reads a file: the builders write
+// the images in file order with WriteToFile, and the readers hand the byte
+// ranges they read to FromString. Images given to FromString are outside
+// input: every parser checks each field against what remains of the image,
+// never reads beyond it, and returns false for a damaged image. A failed
+// parse may leave part of what it read in the object; callers discard it.
+//
+// The pieces have no locks; each object serves one thread at a time, except
+// that a parsed DataBlock may be read (GetKey, GetValue) from several threads
+// at once.
+#ifndef FILE_SSTABLE_INTERNAL_SSTABLE_INTERNAL_H_
+#define FILE_SSTABLE_INTERNAL_SSTABLE_INTERNAL_H_
+
+#include <stddef.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/basictypes.h"
+#include "base/scoped_ptr.h"
+#include "file/sstable/public/compression_codec.h"
+#include "util/compression/compression.h"
+
+namespace file {
+
+class FileBase;
+
+namespace sstable {
+
+// The base of every piece: its image, its parser and the integer encodings
+// shared by all of them.
+class Block {
+ public:
+  Block() {}
+  virtual ~Block() = 0;
+
+  // The image to write. This base version gives an empty image.
+  virtual std::string ToString() const;
+
+  // Parses `image`; true on success. This base version gives false.
+  virtual bool FromString(const std::string& image);
+
+  // Writes ToString() to `file` (not owned). An empty image writes nothing
+  // and gives true; a failed write logs the status text at WARNING and gives
+  // false. (DataBlock has its own, which also fails when the block cannot be
+  // compressed.)
+  bool WriteToFile(file::FileBase* file);
+
+  // The 4 or 8 bytes of `value`, most significant first.
+  static std::string WriteInt32(int32 value);
+  static std::string WriteInt64(int64 value);
+  // The 1 to 5 bytes of the vint encoding of `value`.
+  static std::string WriteVint(int32 value);
+
+  // Read the big-endian integer or the vint at *cursor into *value and
+  // advance *cursor past it. `end` is the end of the image: when the encoding
+  // does not fit before it (or, for a vint, announces more than 4 bytes),
+  // they give false and leave *cursor and *value unchanged.
+  static bool ReadInt32(const char** cursor, const char* end, int32* value);
+  static bool ReadInt64(const char** cursor, const char* end, int64* value);
+  static bool ReadVint(const char** cursor, const char* end, int32* value);
+
+ protected:
+  // Writes `image` to `file` as WriteToFile describes.
+  static bool WriteImage(file::FileBase* file, const std::string& image);
+
+ private:
+  DISALLOW_COPY_AND_ASSIGN(Block);
+};
+
+// The block magics: exactly 8 characters each, no terminating zero byte.
+class BlockInfo {
+ public:
+  enum Type { kData = 0, kIndex = 1, kMeta = 2, kTrailer = 3, kUnknown = 4 };
+
+  static const size_t kMagicSize = 8;
+  static const char kDataBlockMagic[kMagicSize];     // "DATABLK*"
+  static const char kIndexBlockMagic[kMagicSize];    // "IDXBLK)+"
+  static const char kMetaBlockMagic[kMagicSize];     // "METABLKc"
+  static const char kTrailerBlockMagic[kMagicSize];  // TRABLK"$
+};
+
+// One data block: records (key, value) in the order added.
+//
+// Image before compression: the magic "DATABLK*", then per record the int32
+// key length, the int32 value length, the key and the value. A block without
+// records has an empty image. The stored block is the whole image compressed
+// by the block's codec, or the image itself for kUnCompress.
+//
+// A block is used either for writing (AddItem, ToString or WriteToFile,
+// ClearItems) or for reading (FromString, GetKey, GetValue).
+class DataBlock : public Block {
+ public:
+  // Makes the codec object for kLzo, kZlib, kGzip and kSnappy; kUnCompress
+  // has none. Any other number is a fatal check ("not supported yet!"), as is
+  // a codec that cannot be made; the block then stores its images plain.
+  explicit DataBlock(Compression_Codec::CompressionCodec codec);
+  ~DataBlock() override;
+
+  // Appends one record to the image being built. A record whose key and
+  // value are both empty is not added.
+  void AddItem(const std::string& key, const std::string& value);
+
+  // Empties the image being built so that the block can take the next one;
+  // the parsed records stay.
+  void ClearItems();
+
+  // The size of the image being built.
+  int64 GetUncompressedBufferSize() const;
+  // The size of the stored image last made by ToString or WriteToFile; 0 at
+  // first and after ClearItems.
+  int64 GetCompressedBufferSize() const;
+  // The number of records of the last parsed image.
+  int GetDataItemSize() const;
+
+  // Copies of the key and the value of parsed record `index`. An index that
+  // is not below GetDataItemSize() is a fatal check; the result is then empty.
+  std::string GetKey(size_t index) const;
+  std::string GetValue(size_t index) const;
+
+  // The stored image of the records added. When the codec fails, logs
+  // "compress failed!" at ERROR and gives an empty image.
+  std::string ToString() const override;
+
+  // Uncompresses `stored` with the block's codec ("uncompress failed!" at
+  // ERROR and false when that fails) and parses the image. An image that does
+  // not start with the magic logs "invalid data block header." at INFO and
+  // gives false with the parsed records untouched; a record that does not fit
+  // logs "not a complete data block, " and the positions at ERROR and gives
+  // false. The magic alone is a block without records.
+  bool FromString(const std::string& stored) override;
+
+  // Writes the stored image to `file` (not owned) as Block::WriteToFile does;
+  // false, with nothing written, when the codec fails. Writers call it on the
+  // DataBlock itself: Block::WriteToFile cannot tell a failed compression
+  // from a block without records.
+  bool WriteToFile(file::FileBase* file);
+
+ private:
+  // Where the key and the value of one parsed record lie in image_; the value
+  // follows the key.
+  struct DataItem {
+    size_t key_offset;
+    uint32 key_size;
+    uint32 value_size;
+  };
+
+  // Sets *stored to the stored image and compressed_size_ to its size; false
+  // (and an empty image) when the codec fails.
+  bool MakeStoredImage(std::string* stored) const;
+  // Parses the records of image_, which starts with the magic.
+  bool ParseRecords();
+
+  scoped_ptr<util::Compression> compression_;  // empty for kUnCompress
+  std::vector<DataItem> data_items_;           // records of image_
+  std::string image_;                          // the last parsed image
+  std::string buffer_;                         // the image being built
+  mutable int64 compressed_size_;
+
+  DISALLOW_COPY_AND_ASSIGN(DataBlock);
+};
+
+// The data index: one entry per data block, in file order.
+//
+// Image: the magic "IDXBLK)+", then per block the int64 file offset of its
+// stored bytes, the int32 size of its uncompressed image, the vint length of
+// its first key and the first key. An index without entries has an empty
+// image. A block's stored size is the distance to the next block's offset
+// (for the last block, to the file info offset).
+class DataIndex : public Block {
+ public:
+  struct DataBlockInfo {
+    int64 offset_;
+    int32 data_size_;
+    std::string key_;
+  };
+
+  DataIndex();
+  ~DataIndex() override;
+
+  // Appends the entry of the next block: offset the sum of the stored sizes
+  // passed before, `uncompress_data_size`, `first_key`.
+  void AddDataBlockInfo(int compress_data_size, int uncompress_data_size,
+                        const std::string& first_key);
+
+  // The image of the entries added.
+  std::string ToString() const override;
+
+  // Parses the entries of `image`, replacing those parsed before. A wrong
+  // magic logs "invalid data index header" at ERROR, an entry that does not
+  // fit "incomplete file, " and the positions; both give false.
+  bool FromString(const std::string& image) override;
+
+  // The number of parsed entries.
+  int GetBlockSize() const;
+  // The offset of parsed entry `index`. An index that is not below
+  // GetBlockSize() is a fatal check; the result is then -1.
+  int64 GetOffset(size_t index) const;
+
+  // The block at which a search for `key` starts: the last block whose first
+  // key is less than `key` (byte order), or 0 when there is none. The index
+  // must hold at least one parsed entry.
+  int FindMinimalBlock(const std::string& key) const;
+
+ private:
+  std::vector<DataBlockInfo> block_info_;  // parsed entries
+  std::string buffer_;                     // the image being built
+  int64 last_offset_;                      // offset of the next entry added
+
+  DISALLOW_COPY_AND_ASSIGN(DataIndex);
+};
+
+// The file info: the table's averages, comparator name and last key, then
+// the user metadata.
+//
+// Image: the int32 entry count, then per entry the vint key length, the key,
+// the type byte 0x01, the vint value length and the value. The four reserved
+// entries come first (AVG_KEY_LEN and AVG_VALUE_LEN with 4-byte int32 values,
+// COMPARATOR, LASTKEY), then the user entries in the order added.
+class FileInfo : public Block {
+ public:
+  // "hfile." and the reserved keys made from it, built while the library
+  // loads.
+  static const std::string RESERVED_PREFIX;
+  static const std::string AVG_KEY_LEN;
+  static const std::string AVG_VALUE_LEN;
+  static const std::string COMPARATOR;
+  static const std::string LASTKEY;
+
+  FileInfo();
+  ~FileInfo() override;
+
+  // Appends a user entry.
+  void AddItem(const std::string& key, const std::string& value);
+
+  void set_last_key(const std::string& last_key) { last_key_ = last_key; }
+  void set_avg_key_len(int32 avg_key_len) { avg_key_len_ = avg_key_len; }
+  void set_avg_value_len(int32 avg_value_len) { avg_value_len_ = avg_value_len; }
+
+  // The image: count, reserved entries, user entries.
+  std::string ToString() const override;
+
+  // Parses `image`: the reserved entries set the fields (a later one replaces
+  // an earlier one; an average is taken only from a 4-byte value), every
+  // other entry goes to meta_items. False, without a record, when a field
+  // does not fit in the image.
+  bool FromString(const std::string& image) override;
+
+  // The user entries of the last parsed image, in file order.
+  std::vector<std::pair<std::string, std::string> > meta_items;
+
+ private:
+  int32 item_num_;
+  std::string last_key_;
+  int32 avg_key_len_;
+  int32 avg_value_len_;
+  std::string comparator_;
+  std::string buffer_;  // the user entries added, encoded
+
+  DISALLOW_COPY_AND_ASSIGN(FileInfo);
+};
+
+// The 60-byte trailer: the magic TRABLK"$, then int64 file info offset,
+// int64 data index offset, int32 data index count, int64 meta index offset,
+// int32 meta index count, int64 total uncompressed bytes, int32 entry count,
+// int32 codec number, int32 version.
+class FileTrailer : public Block {
+ public:
+  static const int32 kCurrentVersion = 1;
+
+  FileTrailer();
+  ~FileTrailer() override;
+
+  static int TrailerSize() { return 60; }
+
+  int64 get_file_info_offset() const { return file_info_offset_; }
+  int64 get_data_index_offset() const { return data_index_offset_; }
+  int64 get_meta_index_offset() const { return meta_index_offset_; }
+  int32 get_data_index_count() const { return data_index_count_; }
+  int32 get_entry_count() const { return entry_count_; }
+  // The number as stored; it need not be one of the enumerators.
+  Compression_Codec::CompressionCodec get_compression_codec() const {
+    return static_cast<Compression_Codec::CompressionCodec>(compression_codec_);
+  }
+
+  void set_file_info_offset(int64 offset) { file_info_offset_ = offset; }
+  void set_data_index_offset(int64 offset) { data_index_offset_ = offset; }
+  void set_data_index_count(int32 count) { data_index_count_ = count; }
+  // The 64-bit field holds `bytes` sign-extended.
+  void set_total_uncompressed_bytes(int32 bytes) { total_uncompressed_bytes_ = bytes; }
+  void set_entry_count(int32 count) { entry_count_ = count; }
+  void set_compression_codec(int32 codec) { compression_codec_ = codec; }
+
+  // The 60-byte image.
+  std::string ToString() const override;
+
+  // Parses a 60-byte image. Another size logs "error size: " and the size at
+  // ERROR, a wrong magic "invalid block magic."; both give false and leave
+  // the fields unchanged. No field is checked.
+  bool FromString(const std::string& image) override;
+
+ private:
+  int64 file_info_offset_;
+  int64 data_index_offset_;
+  int32 data_index_count_;
+  int64 meta_index_offset_;
+  int32 meta_index_count_;
+  int64 total_uncompressed_bytes_;
+  int32 entry_count_;
+  int32 compression_codec_;
+  int32 version_;
+
+  DISALLOW_COPY_AND_ASSIGN(FileTrailer);
+};
+
+}  // namespace sstable
+}  // namespace file
+
+#endif  // FILE_SSTABLE_INTERNAL_SSTABLE_INTERNAL_H_
