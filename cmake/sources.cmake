@@ -25,12 +25,14 @@ endforeach()
 # may log and define flags; a string flag is valid once its module's
 # initialisers have run.
 list(APPEND TAVO_INIT_ORDER_LINUX
+  file/sstable/internal/sstable_builder.cc
   file/sstable/internal/sstable_internal.cc
   base/atomicops_internals_linux.cc
   base/flags.cc
   base/logging.cc
   base/env.cc)
 list(APPEND TAVO_INIT_ORDER_SHARED
+  file/sstable/internal/sstable_builder.cc
   file/sstable/internal/sstable_internal.cc
   base/env.cc
   base/flags.cc

@@ -4,6 +4,7 @@
 
 #include "base/logging.h"
 #include "base/string_util.h"
+#include "file/file_base.h"
 
 namespace file {
 namespace sstable {
@@ -57,6 +58,25 @@ Block::~Block() {}
 std::string Block::ToString() const { return std::string(); }
 
 bool Block::FromString(const std::string&) { return false; }
+
+bool Block::WriteToFile(file::FileBase* file) {
+  std::string scratch;
+  const std::string* image = NULL;
+  if (!StoredImage(&scratch, &image)) return false;
+  if (image->empty()) return true;
+  const Status status = file->Write(image->data(), static_cast<int64>(image->size()));
+  if (!status.ok()) {
+    LOG(WARNING) << status.ToString();
+    return false;
+  }
+  return true;
+}
+
+bool Block::StoredImage(std::string* scratch, const std::string** image) const {
+  *scratch = ToString();
+  *image = scratch;
+  return true;
+}
 
 std::string Block::WriteInt32(int32 value) { return IntToBytes(value); }
 
@@ -153,6 +173,16 @@ DataBlock::DataBlock(Compression_Codec::CompressionCodec codec) : compressed_siz
 }
 
 DataBlock::~DataBlock() {}
+
+bool DataBlock::StoredImage(std::string* scratch, const std::string** image) const {
+  if (compression_.get() == NULL) {
+    compressed_size_ = buffer_.size();
+    *image = &buffer_;
+    return true;
+  }
+  *image = scratch;
+  return MakeStoredImage(scratch);
+}
 
 void DataBlock::AddItem(const std::string& key, const std::string& value) {
   if (key.empty() && value.empty()) return;

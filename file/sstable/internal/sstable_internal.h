@@ -40,6 +40,8 @@
 
 namespace file {
 
+class FileBase;
+
 namespace sstable {
 
 // The base of every piece: its image, its parser and the integer encodings
@@ -54,6 +56,12 @@ class Block {
 
   // Parses `image`; true on success. This base version gives false.
   virtual bool FromString(const std::string& image);
+
+  // Writes the image (ToString) to `file` (not owned). An empty image writes
+  // nothing and gives true. A failed write logs the status text at WARNING
+  // and gives false; so does a data block whose compression failed, which
+  // writes nothing.
+  bool WriteToFile(file::FileBase* file);
 
   // The 4 or 8 bytes of `value`, most significant first.
   static std::string WriteInt32(int32 value);
@@ -70,6 +78,11 @@ class Block {
   static bool ReadVint(const char** cursor, const char* end, int32* value);
 
  private:
+  // Points *image at the image that WriteToFile writes: a member of the
+  // block, or *scratch filled with ToString (this base version). False when
+  // the image cannot be made.
+  virtual bool StoredImage(std::string* scratch, const std::string** image) const;
+
   DISALLOW_COPY_AND_ASSIGN(Block);
 };
 
@@ -148,6 +161,9 @@ class DataBlock : public Block {
   bool MakeStoredImage(std::string* stored) const;
   // Parses the records of image_, which starts with the magic.
   bool ParseRecords();
+  // The image being built when there is no codec (no copy), otherwise the
+  // compressed image in *scratch.
+  bool StoredImage(std::string* scratch, const std::string** image) const override;
 
   scoped_ptr<util::Compression> compression_;  // empty for kUnCompress
   std::vector<DataItem> data_items_;           // records of image_

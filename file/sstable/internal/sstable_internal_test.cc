@@ -8,6 +8,8 @@
 
 #include "base/logging.h"
 #include "base/scoped_ptr.h"
+#include "file/file.h"
+#include "file/file_base.h"
 #include "gtest/gtest.h"
 
 namespace file {
@@ -718,6 +720,39 @@ TEST_F(SSTableInternalTest, DamagedImagesOfEveryPiece) {
   for (const std::string& record : TakeRecords()) {
     EXPECT_NE(0u, record.find("FATAL")) << record;
   }
+}
+
+TEST_F(SSTableInternalTest, WriteToFileWritesEachImage) {
+  const std::string path = ::testing::TempDir() + "/sstable_internal_write_to_file";
+  DataBlock plain(Compression_Codec::kUnCompress);
+  DataBlock snappy(Compression_Codec::kSnappy);
+  DataBlock empty(Compression_Codec::kUnCompress);
+  plain.AddItem("k", "v");
+  snappy.AddItem("key", std::string(300, 'x'));
+  FileTrailer trailer;
+  {
+    scoped_ptr<FileBase> file(FileBase::Open(path, FileBase::kWrite));
+    ASSERT_TRUE(file.get() != NULL);
+    EXPECT_TRUE(empty.WriteToFile(file.get()));
+    EXPECT_TRUE(plain.WriteToFile(file.get()));
+    EXPECT_TRUE(snappy.WriteToFile(file.get()));
+    EXPECT_TRUE(trailer.WriteToFile(file.get()));
+  }
+  EXPECT_EQ(plain.GetUncompressedBufferSize(), plain.GetCompressedBufferSize());
+  EXPECT_EQ(0, empty.GetCompressedBufferSize());
+  std::string written;
+  ASSERT_TRUE(File::ReadFileToString(path, &written));
+  const std::string snappy_image = snappy.ToString();
+  EXPECT_EQ(snappy.GetCompressedBufferSize(), static_cast<int64>(snappy_image.size()));
+  EXPECT_EQ(plain.ToString() + snappy_image + trailer.ToString(), written);
+
+  // A file open for reading refuses the write.
+  scoped_ptr<FileBase> read_only(FileBase::Open(path, FileBase::kRead));
+  ASSERT_TRUE(read_only.get() != NULL);
+  EXPECT_FALSE(plain.WriteToFile(read_only.get()));
+  EXPECT_EQ(std::vector<std::string>(1, "WARNING: IO error : write fail"), TakeRecords());
+  EXPECT_TRUE(empty.WriteToFile(read_only.get()));
+  remove(path.c_str());
 }
 
 }  // namespace
