@@ -6,19 +6,19 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <string.h>
-#include <time.h>
 #include <unistd.h>
 
 #include "base/basictypes.h"
 #include "base/logging.h"
 #include "base/net_sigpipe.h"
 #include "base/safe_strerror_posix.h"
+#include "base/time.h"
 
 namespace base {
 
 namespace {
 
-timeval MsToTimeval(int ms) {
+timeval MsToTimeval(int64 ms) {
   timeval tv;
   tv.tv_sec = ms / 1000;
   tv.tv_usec = (ms % 1000) * 1000;
@@ -27,11 +27,7 @@ timeval MsToTimeval(int ms) {
 
 // Milliseconds of the monotonic clock: time limits hold across changes of
 // the wall clock.
-int64 NowMs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
+int64 NowMs() { return (TimeTicks::Now() - TimeTicks()).InMilliseconds(); }
 
 void SetNoDelay(int fd) {
   int on = 1;
@@ -265,7 +261,7 @@ int TcpRecvLen(int fd, void* buf, int size, int ms) {
     fd_set rset;
     FD_ZERO(&rset);
     FD_SET(fd, &rset);
-    timeval tv = MsToTimeval(static_cast<int>(start + ms - now + 1));
+    timeval tv = MsToTimeval(start + ms - now + 1);
     const int ready = select(fd + 1, &rset, NULL, NULL, &tv);
     if (ready == 0) continue;
     if (ready < 0) {

@@ -11,18 +11,10 @@
 
 #include <stddef.h>
 
+#include "base/atomic.h"
 #include "base/basictypes.h"
 
 namespace base {
-
-namespace shared_ptr_internal {
-
-// Atomic add that returns the new value, with acquire-release order.
-inline int32 AtomicAdd(volatile int32* ptr, int32 increment) {
-  return __atomic_add_fetch(ptr, increment, __ATOMIC_ACQ_REL);
-}
-
-}  // namespace shared_ptr_internal
 
 // The counts shared by the owners of one object. refcount_ counts the owners;
 // weak_count_ counts one for all of them together, so the block outlives the
@@ -49,16 +41,16 @@ class shared_ptr {
       : ptr_(ptr), control_block_(ptr != NULL ? new SharedPtrControlBlock : NULL) {}
 
   shared_ptr(const shared_ptr<T>& other) : ptr_(other.ptr_), control_block_(other.control_block_) {
-    if (control_block_ != NULL) shared_ptr_internal::AtomicAdd(&control_block_->refcount_, 1);
+    if (control_block_ != NULL) AtomicIncrement(&control_block_->refcount_);
   }
 
   // Drops this owner's reference: the last owner deletes the object and then
   // frees the count block.
   ~shared_ptr() {
     if (ptr_ == NULL) return;
-    if (shared_ptr_internal::AtomicAdd(&control_block_->refcount_, -1) == 0) {
+    if (AtomicDecrement(&control_block_->refcount_) == 0) {
       delete ptr_;
-      if (shared_ptr_internal::AtomicAdd(&control_block_->weak_count_, -1) == 0) {
+      if (AtomicDecrement(&control_block_->weak_count_) == 0) {
         delete control_block_;
       }
     }

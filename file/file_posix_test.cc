@@ -233,6 +233,10 @@ TEST_F(FilePosixTest, MoveFile) {
 
   EXPECT_EQ("IO error : " + safe_strerror(ENOENT),
             FileBase::MoveFile(dir_ + "/missing", dir_ + "/x").ToString());
+  // MoveFile does not go into a directory: the rename itself fails.
+  ASSERT_TRUE(FileBase::CreateDir(dir_ + "/sub").ok());
+  EXPECT_EQ("IO error : " + safe_strerror(EISDIR), FileBase::MoveFile(other, dir_ + "/sub").ToString());
+  EXPECT_TRUE(FileBase::Exists(other));
 }
 
 TEST_F(FilePosixTest, MoveFileAcrossFileSystems) {

@@ -59,22 +59,15 @@ std::string Block::ToString() const { return std::string(); }
 
 bool Block::FromString(const std::string&) { return false; }
 
-bool Block::WriteToFile(file::FileBase* file) {
-  std::string scratch;
-  const std::string* image = NULL;
-  if (!StoredImage(&scratch, &image)) return false;
-  if (image->empty()) return true;
-  const Status status = file->Write(image->data(), static_cast<int64>(image->size()));
+bool Block::WriteToFile(file::FileBase* file) { return WriteImage(file, ToString()); }
+
+bool Block::WriteImage(file::FileBase* file, const std::string& image) {
+  if (image.empty()) return true;
+  const file::Status status = file->Write(image.data(), image.size());
   if (!status.ok()) {
     LOG(WARNING) << status.ToString();
     return false;
   }
-  return true;
-}
-
-bool Block::StoredImage(std::string* scratch, const std::string** image) const {
-  *scratch = ToString();
-  *image = scratch;
   return true;
 }
 
@@ -174,16 +167,6 @@ DataBlock::DataBlock(Compression_Codec::CompressionCodec codec) : compressed_siz
 
 DataBlock::~DataBlock() {}
 
-bool DataBlock::StoredImage(std::string* scratch, const std::string** image) const {
-  if (compression_.get() == NULL) {
-    compressed_size_ = buffer_.size();
-    *image = &buffer_;
-    return true;
-  }
-  *image = scratch;
-  return MakeStoredImage(scratch);
-}
-
 void DataBlock::AddItem(const std::string& key, const std::string& value) {
   if (key.empty() && value.empty()) return;
   if (buffer_.empty()) buffer_.append(BlockInfo::kDataBlockMagic, BlockInfo::kMagicSize);
@@ -237,6 +220,11 @@ std::string DataBlock::ToString() const {
   std::string stored;
   MakeStoredImage(&stored);
   return stored;
+}
+
+bool DataBlock::WriteToFile(file::FileBase* file) {
+  std::string stored;
+  return MakeStoredImage(&stored) && WriteImage(file, stored);
 }
 
 bool DataBlock::FromString(const std::string& stored) {

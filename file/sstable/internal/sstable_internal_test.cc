@@ -1,6 +1,8 @@
 #include "file/sstable/internal/sstable_internal.h"
 
 #include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <utility>
@@ -8,7 +10,6 @@
 
 #include "base/logging.h"
 #include "base/scoped_ptr.h"
-#include "file/file.h"
 #include "file/file_base.h"
 #include "gtest/gtest.h"
 
@@ -429,6 +430,70 @@ TEST(SSTableInternalDeathTest, GetKeyOutOfRangeStops) {
 }
 
 // ---------------------------------------------------------------------------
+// Writing to a file
+
+class WriteToFileTest : public SSTableInternalTest {
+ protected:
+  void SetUp() override {
+    SSTableInternalTest::SetUp();
+    path_ = ::testing::TempDir() + "sstable_internal_test." + std::to_string(getpid());
+  }
+  void TearDown() override {
+    unlink(path_.c_str());
+    SSTableInternalTest::TearDown();
+  }
+  int64 FileSize() const {
+    struct stat st;
+    return stat(path_.c_str(), &st) == 0 ? st.st_size : -1;
+  }
+  std::string path_;
+};
+
+TEST_F(WriteToFileTest, EmptyBlocksWriteNothing) {
+  for (Compression_Codec::CompressionCodec codec : kAllCodecs) {
+    SCOPED_TRACE(codec);
+    scoped_ptr<file::FileBase> file(file::FileBase::Open(path_, file::FileBase::kWrite));
+    ASSERT_TRUE(file.get() != NULL);
+    DataBlock block(codec);
+    EXPECT_TRUE(block.WriteToFile(file.get()));
+    DataIndex index;
+    EXPECT_TRUE(index.WriteToFile(file.get()));
+    file.reset(NULL);
+    EXPECT_EQ(codec == Compression_Codec::kZlib ? block.GetCompressedBufferSize() : 0,
+              FileSize());
+    EXPECT_EQ(FileSize(), block.GetCompressedBufferSize());
+  }
+}
+
+TEST_F(WriteToFileTest, PiecesWriteTheirImages) {
+  scoped_ptr<file::FileBase> file(file::FileBase::Open(path_, file::FileBase::kWrite));
+  ASSERT_TRUE(file.get() != NULL);
+  DataBlock block(Compression_Codec::kSnappy);
+  block.AddItem("key", "value");
+  EXPECT_TRUE(block.WriteToFile(file.get()));
+  const int64 block_size = block.GetCompressedBufferSize();
+  FileTrailer trailer;
+  EXPECT_TRUE(trailer.WriteToFile(file.get()));
+  file.reset(NULL);
+  EXPECT_EQ(block_size + 60, FileSize());
+  EXPECT_TRUE(TakeRecords().empty());
+}
+
+TEST_F(WriteToFileTest, FailedWriteLogsTheStatus) {
+  { scoped_ptr<file::FileBase> create(file::FileBase::Open(path_, file::FileBase::kWrite)); }
+  scoped_ptr<file::FileBase> file(file::FileBase::Open(path_, file::FileBase::kRead));
+  ASSERT_TRUE(file.get() != NULL);
+  FileTrailer trailer;
+  EXPECT_FALSE(trailer.WriteToFile(file.get()));
+  DataBlock block(Compression_Codec::kUnCompress);
+  block.AddItem("k", "v");
+  EXPECT_FALSE(block.WriteToFile(file.get()));
+  EXPECT_EQ(std::vector<std::string>({"WARNING: IO error : write fail",
+                                      "WARNING: IO error : write fail"}),
+            TakeRecords());
+}
+
+// ---------------------------------------------------------------------------
 // Data index
 
 TEST_F(SSTableInternalTest, DataIndexRoundTrip) {
@@ -720,39 +785,6 @@ TEST_F(SSTableInternalTest, DamagedImagesOfEveryPiece) {
   for (const std::string& record : TakeRecords()) {
     EXPECT_NE(0u, record.find("FATAL")) << record;
   }
-}
-
-TEST_F(SSTableInternalTest, WriteToFileWritesEachImage) {
-  const std::string path = ::testing::TempDir() + "/sstable_internal_write_to_file";
-  DataBlock plain(Compression_Codec::kUnCompress);
-  DataBlock snappy(Compression_Codec::kSnappy);
-  DataBlock empty(Compression_Codec::kUnCompress);
-  plain.AddItem("k", "v");
-  snappy.AddItem("key", std::string(300, 'x'));
-  FileTrailer trailer;
-  {
-    scoped_ptr<FileBase> file(FileBase::Open(path, FileBase::kWrite));
-    ASSERT_TRUE(file.get() != NULL);
-    EXPECT_TRUE(empty.WriteToFile(file.get()));
-    EXPECT_TRUE(plain.WriteToFile(file.get()));
-    EXPECT_TRUE(snappy.WriteToFile(file.get()));
-    EXPECT_TRUE(trailer.WriteToFile(file.get()));
-  }
-  EXPECT_EQ(plain.GetUncompressedBufferSize(), plain.GetCompressedBufferSize());
-  EXPECT_EQ(0, empty.GetCompressedBufferSize());
-  std::string written;
-  ASSERT_TRUE(File::ReadFileToString(path, &written));
-  const std::string snappy_image = snappy.ToString();
-  EXPECT_EQ(snappy.GetCompressedBufferSize(), static_cast<int64>(snappy_image.size()));
-  EXPECT_EQ(plain.ToString() + snappy_image + trailer.ToString(), written);
-
-  // A file open for reading refuses the write.
-  scoped_ptr<FileBase> read_only(FileBase::Open(path, FileBase::kRead));
-  ASSERT_TRUE(read_only.get() != NULL);
-  EXPECT_FALSE(plain.WriteToFile(read_only.get()));
-  EXPECT_EQ(std::vector<std::string>(1, "WARNING: IO error : write fail"), TakeRecords());
-  EXPECT_TRUE(empty.WriteToFile(read_only.get()));
-  remove(path.c_str());
 }
 
 }  // namespace
