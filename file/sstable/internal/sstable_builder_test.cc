@@ -478,7 +478,9 @@ TEST_F(SingleSSTableBuilderTest, FullDiskFailsEachWriteStepAndLeavesTheOutputAlo
   // 1000-byte keys make an index of several buffers, 4 records make a block
   // of 4440 bytes; one metadata value makes the file info as large.
   Records entries;
-  for (int i = 0; i < 60; ++i) entries.push_back(Record(Key(i) + std::string(990, 'k'), std::string(100, 'v')));
+  for (int i = 0; i < 60; ++i) {
+    entries.push_back(Record(Key(i) + std::string(990, 'k'), std::string(100, 'v')));
+  }
   const std::string path = Path("table");
   ReadTable layout;
   size_t value_size = 20000;
@@ -492,9 +494,8 @@ TEST_F(SingleSSTableBuilderTest, FullDiskFailsEachWriteStepAndLeavesTheOutputAlo
   struct stat info;
   ASSERT_EQ(0, stat(path.c_str(), &info));
   const int64 buffer = info.st_blksize;
-  const int64 index_end0 = layout.trailer.get_data_index_offset() +
-                           (info.st_size - 60 - layout.trailer.get_data_index_offset());
-  value_size += ((buffer - 20) - index_end0 % buffer + buffer) % buffer;
+  const int64 first_index_end = info.st_size - 60;
+  value_size += ((buffer - 20) - first_index_end % buffer + buffer) % buffer;
   const Records metadata = {{"meta", std::string(value_size, 'm')}};
   ReadTable table;
   Build(Option(path, Compression_Codec::kUnCompress, 4096), entries, metadata, &table);
