@@ -1,7 +1,7 @@
 # Example programs, benchmarks and other optional targets.
 
 # Benchmarks (Google Benchmark): cmake -DTAVO_BUILD_BENCH=ON, then build and
-# run compression_bench or kova_fp_bench.
+# run compression_bench, kova_fp_bench or sstable_builder_bench.
 option(TAVO_BUILD_BENCH "Build the benchmarks under bench/" OFF)
 if(TAVO_BUILD_BENCH)
   find_package(benchmark REQUIRED)
@@ -11,4 +11,7 @@ if(TAVO_BUILD_BENCH)
     benchmark::benchmark ZLIB::ZLIB ${SNAPPY_LIBRARY} ${LZO2_LIBRARY})
   add_executable(kova_fp_bench bench/kova_fp_bench.cc)
   target_link_libraries(kova_fp_bench PRIVATE tavotable_sdk_${bench_flavour} benchmark::benchmark)
+  add_executable(sstable_builder_bench bench/sstable_builder_bench.cc)
+  target_link_libraries(sstable_builder_bench PRIVATE tavotable_sdk_${bench_flavour}
+    benchmark::benchmark)
 endif()
