@@ -15,10 +15,12 @@
 
 #include "base/hash.h"
 #include "base/logging.h"
+#include "base/scoped_ptr.h"
 #include "base/safe_strerror_posix.h"
 #include "file/file.h"
 #include "file/file_base.h"
 #include "file/sstable/internal/sstable_internal.h"
+#include "file/sstable/public/sstable.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 
@@ -83,11 +85,54 @@ int64 ImageSize(const Records& records) {
   return ::testing::AssertionSuccess();
 }
 
+// All records of a table, in file order.
+Records AllRecords(const ReadTable& table) {
+  Records records;
+  for (size_t i = 0; i < table.blocks.size(); ++i) {
+    records.insert(records.end(), table.blocks[i].records.begin(), table.blocks[i].records.end());
+  }
+  return records;
+}
+
+// Opens the table at `path` with the on-disk reader and checks that it
+// gives `records` forwards and backwards, the first record of each key by
+// Lookup, `entry_count` and the user entries `metadata`.
+::testing::AssertionResult ReadWithReader(const std::string& path, const Records& records,
+                                          int entry_count, const Records& metadata) {
+  scoped_ptr<SSTable> table(SSTable::Open(path, SSTable::ON_DISK));
+  if (table.get() == NULL) return ::testing::AssertionFailure() << "reader: open";
+  if (table->EntryCount() != entry_count) return ::testing::AssertionFailure() << "reader: count";
+  Records forward;
+  scoped_ptr<SSTable::Iterator> it(table->NewIterator());
+  for (; !it->done(); it->Next()) forward.push_back(Record(it->key(), it->value()));
+  if (forward != records) return ::testing::AssertionFailure() << "reader: forward";
+  Records backward;
+  it.reset(table->NewReverseIterator());
+  for (; !it->done(); it->Next()) backward.push_back(Record(it->key(), it->value()));
+  if (!std::equal(backward.rbegin(), backward.rend(), records.begin(), records.end())) {
+    return ::testing::AssertionFailure() << "reader: backward";
+  }
+  for (size_t i = 0; i < records.size(); ++i) {
+    if (i > 0 && records[i].first == records[i - 1].first) continue;
+    std::string value;
+    if (!table->Lookup(records[i].first, &value) || value != records[i].second) {
+      return ::testing::AssertionFailure() << "reader: lookup of record " << i;
+    }
+  }
+  for (size_t i = 0; i < metadata.size(); ++i) {
+    if (table->GetMetaData(metadata[i].first) != metadata[i].second) {
+      return ::testing::AssertionFailure() << "reader: metadata " << metadata[i].first;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
 // Reads the table file at `path` and checks that its pieces agree: blocks at
 // the running sums of the stored sizes, the index's sizes and first keys
 // those of the blocks' records, no block without records, and a trailer
 // whose 60 bytes are those of the offsets, counts and sizes found. The index
 // entries' first keys may precede their blocks' first records (see below).
+// Then reads the table again with the reader.
 ::testing::AssertionResult ReadBack(const std::string& path, ReadTable* table) {
   std::string bytes;
   if (!File::ReadFileToString(path, &bytes)) return ::testing::AssertionFailure() << "no file";
@@ -151,17 +196,10 @@ int64 ImageSize(const Records& records) {
   if (expected.ToString() != bytes.substr(size - 60)) {
     return ::testing::AssertionFailure() << "trailer bytes";
   }
-  return ::testing::AssertionSuccess();
+  return ReadWithReader(path, AllRecords(*table), table->trailer.get_entry_count(),
+                        table->metadata);
 }
 
-// All records of a table, in file order.
-Records AllRecords(const ReadTable& table) {
-  Records records;
-  for (size_t i = 0; i < table.blocks.size(); ++i) {
-    records.insert(records.end(), table.blocks[i].records.begin(), table.blocks[i].records.end());
-  }
-  return records;
-}
 
 std::vector<size_t> RecordsPerBlock(const ReadTable& table) {
   std::vector<size_t> counts;
