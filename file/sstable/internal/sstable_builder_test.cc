@@ -20,6 +20,7 @@
 #include "file/file.h"
 #include "file/file_base.h"
 #include "file/sstable/internal/sstable_internal.h"
+#include "file/sstable/internal/sstable_test_util.h"
 #include "file/sstable/public/sstable.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
@@ -233,15 +234,6 @@ std::string ExpectedFileInfo(const Records& entries, const Records& metadata) {
 // ---------------------------------------------------------------------------
 // Fixture: a directory of its own, captured records, flags restored.
 
-std::vector<std::string>* g_records = NULL;
-
-bool CaptureRecord(int severity, const std::string& text) {
-  const size_t start = text.find("] ") + 2;
-  g_records->push_back(std::string(logging::log_severity_names[severity]) + ": " +
-                       text.substr(start, text.find('\n', start) - start));
-  return true;
-}
-
 SSTableBuildOption Option(const std::string& path, int codec, int block_size) {
   SSTableBuildOption option;
   option.SetPath(path);
@@ -253,9 +245,6 @@ SSTableBuildOption Option(const std::string& path, int codec, int block_size) {
 class SingleSSTableBuilderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_records = &records_;
-    logging::SetLogMessageHandler(&CaptureRecord);
-    logging::SetLogItems(false, false, false, false, false);
     dir_ = ::testing::TempDir() + "/sstable_builder_test_" + std::to_string(getpid());
     ASSERT_TRUE(File::RecursivelyCreateDir(dir_, 0755));
   }
@@ -263,16 +252,9 @@ class SingleSSTableBuilderTest : public ::testing::Test {
     FLAGS_output_path_as_temp_sstable_dir = true;
     FLAGS_temp_sstable_dir = "/tmp";
     File::DeleteRecursively(dir_);
-    logging::SetLogMessageHandler(NULL);
-    logging::SetLogItems(false, true, true, true, false);
-    g_records = NULL;
   }
 
-  std::vector<std::string> TakeRecords() {
-    std::vector<std::string> taken;
-    taken.swap(records_);
-    return taken;
-  }
+  std::vector<std::string> TakeRecords() { return log_.Take(); }
 
   std::string Path(const std::string& name) const { return dir_ + "/" + name; }
 
@@ -289,7 +271,7 @@ class SingleSSTableBuilderTest : public ::testing::Test {
     ASSERT_TRUE(ReadBack(option.GetPath(), table));
   }
 
-  std::vector<std::string> records_;
+  sstable::test::LogCapture log_;  // every record; a failed check returns
   std::string dir_;
 };
 
