@@ -53,10 +53,13 @@ uint32_t NumberAt(const uint8_t* data, size_t size, size_t back) {
   return number;
 }
 
+void RemoveInput() { unlink(InputPath().c_str()); }
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   logging::SetLogMessageHandler(&DropRecord);
+  atexit(&RemoveInput);
   return 0;
 }
 
