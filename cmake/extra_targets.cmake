@@ -1,7 +1,8 @@
 # Example programs, benchmarks and other optional targets.
 
-# Benchmarks (Google Benchmark): cmake -DTAVO_BUILD_BENCH=ON, then build and
-# run compression_bench or kova_fp_bench.
+# Benchmarks: cmake -DTAVO_BUILD_BENCH=ON, then build and run compression_bench
+# or kova_fp_bench (Google Benchmark), or table_bench (against LevelDB's
+# tables; bench/table_bench.sh installs LevelDB, builds and runs it).
 option(TAVO_BUILD_BENCH "Build the benchmarks under bench/" OFF)
 if(TAVO_BUILD_BENCH)
   find_package(benchmark REQUIRED)
@@ -11,4 +12,12 @@ if(TAVO_BUILD_BENCH)
     benchmark::benchmark ZLIB::ZLIB ${SNAPPY_LIBRARY} ${LZO2_LIBRARY})
   add_executable(kova_fp_bench bench/kova_fp_bench.cc)
   target_link_libraries(kova_fp_bench PRIVATE tavotable_sdk_${bench_flavour} benchmark::benchmark)
+  find_library(LEVELDB_LIBRARY leveldb)
+  if(LEVELDB_LIBRARY)
+    add_executable(table_bench bench/table_bench.cc)
+    target_link_libraries(table_bench PRIVATE tavotable_sdk_${bench_flavour}
+      ${LEVELDB_LIBRARY} ${SNAPPY_LIBRARY} Threads::Threads)
+  else()
+    message(STATUS "LevelDB not found: table_bench is not built")
+  endif()
 endif()
