@@ -3,7 +3,8 @@
 // repetition so that a shared machine's load falls on both alike.
 //
 //   bash bench/table_bench.sh            (installs LevelDB, builds, runs)
-//   build/bench/table_bench [--dir=D] [--records=N] [--reps=R]
+//   build/bench/table_bench [--dir=D] [--records=N] [--reps=R] [--side=ours|leveldb]
+//   (--side runs one library only, for a profiler)
 //
 // Workloads, for the codecs snappy and none:
 //   W1 build: N records (10-digit keys, 100-byte values half compressible)
@@ -71,7 +72,7 @@ Records MakeRecords(size_t n) {
   std::mt19937_64 rng(16);
   r.keys.reserve(n);
   r.values.reserve(n);
-  char key[16];
+  char key[24];
   for (size_t i = 0; i < n; ++i) {
     snprintf(key, sizeof(key), "%010zu", i);
     r.keys.emplace_back(key);
@@ -122,7 +123,8 @@ class Side {
  public:
   virtual ~Side() {}
   virtual const char* name() const = 0;
-  virtual bool available() const { return true; }
+  virtual bool available() const { return enabled_; }
+  void set_enabled(bool enabled) { enabled_ = enabled; }
   // W1; returns false when the build failed.
   virtual bool Build(const Records& r, const std::string& path, bool snappy) = 0;
   virtual bool Open(const std::string& path) = 0;
@@ -132,6 +134,9 @@ class Side {
   // Scans the open table; returns the sum of Touch over all values and sets
   // *count to the number of entries.
   virtual uint64_t Scan(size_t* count) = 0;
+
+ private:
+  bool enabled_ = true;
 };
 
 class LevelDbSide : public Side {
@@ -173,7 +178,7 @@ class LevelDbSide : public Side {
   }
 
   uint64_t Read(uint32_t index) override {
-    char key[16];
+    char key[24];
     snprintf(key, sizeof(key), "%010u", index);
     std::unique_ptr<leveldb::Iterator> it(table_->NewIterator(leveldb::ReadOptions()));
     it->Seek(key);
@@ -409,7 +414,7 @@ int main(int argc, char** argv) {
   const size_t n = strtoul(Arg(argc, argv, "--records", "1000000"), nullptr, 10);
   const int reps = atoi(Arg(argc, argv, "--reps", "3"));
   if (n == 0 || reps <= 0) {
-    fprintf(stderr, "usage: table_bench [--dir=D] [--records=N] [--reps=R]\n");
+    fprintf(stderr, "usage: table_bench [--dir=D] [--records=N] [--reps=R] [--side=S]\n");
     return 2;
   }
   mkdir(dir.c_str(), 0755);
@@ -423,6 +428,9 @@ int main(int argc, char** argv) {
   OursSide ours;
   LevelDbSide leveldb;
   Side* sides[2] = {&ours, &leveldb};
+  const std::string only = Arg(argc, argv, "--side", "");
+  for (Side* side : sides)
+    if (!only.empty() && only != side->name()) side->set_enabled(false);
   std::vector<Row> rows;
   bool failed = false;
 
