@@ -2,10 +2,9 @@
 
 #include <map>
 
-namespace fLB {
-bool FLAGS_is_unit_test = false;
-}
-using fLB::FLAGS_is_unit_test;
+#include "base/flags.h"
+
+DEFINE_bool(is_unit_test, false, "");
 
 namespace {
 

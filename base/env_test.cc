@@ -4,13 +4,18 @@
 #include <utility>
 #include <vector>
 
+#include "base/flags.h"
 #include "gtest/gtest.h"
 
-namespace fLB {
-extern bool FLAGS_is_unit_test;
-}
+DECLARE_bool(is_unit_test);
 
 namespace {
+
+#if defined(TAVO_MACOS_FLAVOUR)
+const std::string kSourcePrefix = std::string(TAVO_ROOT_NAME) + "/";
+#else
+const std::string kSourcePrefix;
+#endif
 
 typedef std::vector<std::pair<std::string, std::string> > Pairs;
 
@@ -39,11 +44,23 @@ TEST(BuildingEnvTest, TableOfSettings) {
   EXPECT_EQ(Pairs({{"", "empty key"}, {"B", "upper"}, {"b", "2"}, {"target", "second"}}), pairs);
 }
 
-TEST(UnitTestFlagTest, ReadsTheFlag) {
+TEST(UnitTestFlagTest, RegisteredAndRead) {
+  std::vector<base::CommandLineFlagInfo> flags;
+  base::GetAllFlags(&flags);
+  const base::CommandLineFlagInfo* info = NULL;
+  for (const base::CommandLineFlagInfo& flag : flags) {
+    if (flag.name == "is_unit_test") info = &flag;
+  }
+  ASSERT_TRUE(info != NULL);
+  EXPECT_EQ("bool", info->type);
+  EXPECT_EQ("", info->description);
+  EXPECT_EQ("false", info->default_value);
+  EXPECT_EQ(kSourcePrefix + "base/env.cc", info->filename);
+
   EXPECT_FALSE(base::is_unit_test());
-  fLB::FLAGS_is_unit_test = true;
+  FLAGS_is_unit_test = true;
   EXPECT_TRUE(base::is_unit_test());
-  fLB::FLAGS_is_unit_test = false;
+  FLAGS_is_unit_test = false;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string.h>
 #include <time.h>
 #include <unistd.h>
+#include <wchar.h>
 
 #include <iomanip>
 
@@ -14,6 +15,7 @@
 #include "base/mutex.h"
 #include "base/safe_strerror_posix.h"
 #include "base/thread_id.h"
+#include "base/utf_string_conversions.h"
 
 DEFINE_int32(v, -1, "LOG verbose level.");
 DEFINE_bool(enable_addition_info_business_id, true, "whether enable add business id in log");
@@ -319,3 +321,9 @@ std::ostream& operator<<(std::ostream& os, const LogAdditionInfo& info) {
 }
 
 }  // namespace logging
+
+std::ostream& operator<<(std::ostream& out, const wchar_t* wstr) {
+  std::string utf8;
+  WideToUTF8(wstr, wcslen(wstr), &utf8);
+  return out << utf8;
+}

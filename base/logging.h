@@ -259,4 +259,8 @@ std::ostream& operator<<(std::ostream& os, const LogAdditionInfo& info);
 #define CHECK_LE(val1, val2) TAVO_CHECK_OP(LE, <=, val1, val2)
 #define CHECK_GE(val1, val2) TAVO_CHECK_OP(GE, >=, val1, val2)
 
+// Writes the UTF-8 form of the NUL-terminated wide string `wstr`, so that wide
+// text can be streamed into records.
+std::ostream& operator<<(std::ostream& out, const wchar_t* wstr);
+
 #endif  // BASE_LOGGING_H_

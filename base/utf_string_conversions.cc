@@ -1,7 +1,6 @@
 #include "base/utf_string_conversions.h"
 
-#include <wchar.h>
-
+#include "base/logging.h"
 #include "base/utf_string_conversion_utils.h"
 
 namespace {
@@ -96,8 +95,5 @@ std::string UTF16ToUTF8(const string16& utf16) {
 }
 
 std::ostream& operator<<(std::ostream& out, const std::wstring& wstr) {
-  const wchar_t* text = wstr.c_str();
-  std::string converted;
-  WideToUTF8(text, wcslen(text), &converted);
-  return out << converted;
+  return out << wstr.c_str();
 }

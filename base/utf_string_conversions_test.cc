@@ -167,8 +167,8 @@ TEST(UTFConversionTest, ByteOrderMark) {
 
 TEST(UTFConversionTest, WideStringsPrintUpToTheirFirstNul) {
   std::ostringstream out;
-  out << std::wstring(L"a\0b", 3) << '|' << std::wstring(L"\xE9\x110000");
-  EXPECT_EQ("a|\xC3\xA9\xEF\xBF\xBD", out.str());
+  out << std::wstring(L"a\0b", 3) << '|' << std::wstring(L"\xE9\x110000") << '|' << L"\x1F600";
+  EXPECT_EQ("a|\xC3\xA9\xEF\xBF\xBD|\xF0\x9F\x98\x80", out.str());
 }
 
 TEST(UTFReaderTest, IndexEndsOnTheLastUnitConsumed) {

@@ -4,6 +4,7 @@
 
 #include "base/logging.h"
 #include "base/string_util.h"
+#include "file/file_base.h"
 
 namespace file {
 namespace sstable {
@@ -57,6 +58,18 @@ Block::~Block() {}
 std::string Block::ToString() const { return std::string(); }
 
 bool Block::FromString(const std::string&) { return false; }
+
+bool Block::WriteToFile(file::FileBase* file) { return WriteImage(file, ToString()); }
+
+bool Block::WriteImage(file::FileBase* file, const std::string& image) {
+  if (image.empty()) return true;
+  const file::Status status = file->Write(image.data(), image.size());
+  if (!status.ok()) {
+    LOG(WARNING) << status.ToString();
+    return false;
+  }
+  return true;
+}
 
 std::string Block::WriteInt32(int32 value) { return IntToBytes(value); }
 
@@ -207,6 +220,11 @@ std::string DataBlock::ToString() const {
   std::string stored;
   MakeStoredImage(&stored);
   return stored;
+}
+
+bool DataBlock::WriteToFile(file::FileBase* file) {
+  std::string stored;
+  return MakeStoredImage(&stored) && WriteImage(file, stored);
 }
 
 bool DataBlock::FromString(const std::string& stored) {

@@ -15,8 +15,8 @@
 //
 // Each piece builds its image in memory (ToString) or parses one
 // (FromString); none of them opens, seeks or reads a file: the builders write
-// the images in file order, and the readers hand the byte ranges they read to
-// FromString. Images given to FromString are outside
+// the images in file order with WriteToFile, and the readers hand the byte
+// ranges they read to FromString. Images given to FromString are outside
 // input: every parser checks each field against what remains of the image,
 // never reads beyond it, and returns false for a damaged image. A failed
 // parse may leave part of what it read in the object; callers discard it.
@@ -40,6 +40,8 @@
 
 namespace file {
 
+class FileBase;
+
 namespace sstable {
 
 // The base of every piece: its image, its parser and the integer encodings
@@ -55,6 +57,12 @@ class Block {
   // Parses `image`; true on success. This base version gives false.
   virtual bool FromString(const std::string& image);
 
+  // Writes ToString() to `file` (not owned). An empty image writes nothing
+  // and gives true; a failed write logs the status text at WARNING and gives
+  // false. (DataBlock has its own, which also fails when the block cannot be
+  // compressed.)
+  bool WriteToFile(file::FileBase* file);
+
   // The 4 or 8 bytes of `value`, most significant first.
   static std::string WriteInt32(int32 value);
   static std::string WriteInt64(int64 value);
@@ -68,6 +76,10 @@ class Block {
   static bool ReadInt32(const char** cursor, const char* end, int32* value);
   static bool ReadInt64(const char** cursor, const char* end, int64* value);
   static bool ReadVint(const char** cursor, const char* end, int32* value);
+
+ protected:
+  // Writes `image` to `file` as WriteToFile describes.
+  static bool WriteImage(file::FileBase* file, const std::string& image);
 
  private:
   DISALLOW_COPY_AND_ASSIGN(Block);
@@ -92,7 +104,8 @@ class BlockInfo {
 // records has an empty image. The stored block is the whole image compressed
 // by the block's codec, or the image itself for kUnCompress.
 //
-// A block is used either for writing (AddItem, ToString, ClearItems) or for reading (FromString, GetKey, GetValue).
+// A block is used either for writing (AddItem, ToString or WriteToFile,
+// ClearItems) or for reading (FromString, GetKey, GetValue).
 class DataBlock : public Block {
  public:
   // Makes the codec object for kLzo, kZlib, kGzip and kSnappy; kUnCompress
@@ -111,7 +124,7 @@ class DataBlock : public Block {
 
   // The size of the image being built.
   int64 GetUncompressedBufferSize() const;
-  // The size of the stored image last made by ToString; 0 at
+  // The size of the stored image last made by ToString or WriteToFile; 0 at
   // first and after ClearItems.
   int64 GetCompressedBufferSize() const;
   // The number of records of the last parsed image.
@@ -133,6 +146,12 @@ class DataBlock : public Block {
   // logs "not a complete data block, " and the positions at ERROR and gives
   // false. The magic alone is a block without records.
   bool FromString(const std::string& stored) override;
+
+  // Writes the stored image to `file` (not owned) as Block::WriteToFile does;
+  // false, with nothing written, when the codec fails. Writers call it on the
+  // DataBlock itself: Block::WriteToFile cannot tell a failed compression
+  // from a block without records.
+  bool WriteToFile(file::FileBase* file);
 
  private:
   // Where the key and the value of one parsed record lie in image_; the value

@@ -1,6 +1,8 @@
 #include "file/sstable/internal/sstable_internal.h"
 
 #include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <utility>
@@ -8,6 +10,7 @@
 
 #include "base/logging.h"
 #include "base/scoped_ptr.h"
+#include "file/file_base.h"
 #include "gtest/gtest.h"
 
 namespace file {
@@ -424,6 +427,70 @@ TEST(SSTableInternalDeathTest, GetKeyOutOfRangeStops) {
   DataBlock block(Compression_Codec::kUnCompress);
   EXPECT_DEATH(block.GetKey(3),
                "Check failed: index < data_items_.size\\(\\) && !data_items_.empty\\(\\)\\. 3, 0");
+}
+
+// ---------------------------------------------------------------------------
+// Writing to a file
+
+class WriteToFileTest : public SSTableInternalTest {
+ protected:
+  void SetUp() override {
+    SSTableInternalTest::SetUp();
+    path_ = ::testing::TempDir() + "sstable_internal_test." + std::to_string(getpid());
+  }
+  void TearDown() override {
+    unlink(path_.c_str());
+    SSTableInternalTest::TearDown();
+  }
+  int64 FileSize() const {
+    struct stat st;
+    return stat(path_.c_str(), &st) == 0 ? st.st_size : -1;
+  }
+  std::string path_;
+};
+
+TEST_F(WriteToFileTest, EmptyBlocksWriteNothing) {
+  for (Compression_Codec::CompressionCodec codec : kAllCodecs) {
+    SCOPED_TRACE(codec);
+    scoped_ptr<file::FileBase> file(file::FileBase::Open(path_, file::FileBase::kWrite));
+    ASSERT_TRUE(file.get() != NULL);
+    DataBlock block(codec);
+    EXPECT_TRUE(block.WriteToFile(file.get()));
+    DataIndex index;
+    EXPECT_TRUE(index.WriteToFile(file.get()));
+    file.reset(NULL);
+    EXPECT_EQ(codec == Compression_Codec::kZlib ? block.GetCompressedBufferSize() : 0,
+              FileSize());
+    EXPECT_EQ(FileSize(), block.GetCompressedBufferSize());
+  }
+}
+
+TEST_F(WriteToFileTest, PiecesWriteTheirImages) {
+  scoped_ptr<file::FileBase> file(file::FileBase::Open(path_, file::FileBase::kWrite));
+  ASSERT_TRUE(file.get() != NULL);
+  DataBlock block(Compression_Codec::kSnappy);
+  block.AddItem("key", "value");
+  EXPECT_TRUE(block.WriteToFile(file.get()));
+  const int64 block_size = block.GetCompressedBufferSize();
+  FileTrailer trailer;
+  EXPECT_TRUE(trailer.WriteToFile(file.get()));
+  file.reset(NULL);
+  EXPECT_EQ(block_size + 60, FileSize());
+  EXPECT_TRUE(TakeRecords().empty());
+}
+
+TEST_F(WriteToFileTest, FailedWriteLogsTheStatus) {
+  { scoped_ptr<file::FileBase> create(file::FileBase::Open(path_, file::FileBase::kWrite)); }
+  scoped_ptr<file::FileBase> file(file::FileBase::Open(path_, file::FileBase::kRead));
+  ASSERT_TRUE(file.get() != NULL);
+  FileTrailer trailer;
+  EXPECT_FALSE(trailer.WriteToFile(file.get()));
+  DataBlock block(Compression_Codec::kUnCompress);
+  block.AddItem("k", "v");
+  EXPECT_FALSE(block.WriteToFile(file.get()));
+  EXPECT_EQ(std::vector<std::string>({"WARNING: IO error : write fail",
+                                      "WARNING: IO error : write fail"}),
+            TakeRecords());
 }
 
 // ---------------------------------------------------------------------------
