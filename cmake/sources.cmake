@@ -26,12 +26,14 @@ endforeach()
 # initialisers have run.
 list(APPEND TAVO_INIT_ORDER_LINUX
   file/sstable/internal/sstable_internal.cc
+  file/sstable/internal/on_disk_sstable.cc
   base/atomicops_internals_linux.cc
   base/flags.cc
   base/logging.cc
   base/env.cc)
 list(APPEND TAVO_INIT_ORDER_SHARED
   file/sstable/internal/sstable_internal.cc
+  file/sstable/internal/on_disk_sstable.cc
   base/env.cc
   base/flags.cc
   base/logging.cc)

@@ -203,6 +203,16 @@ std::string DataBlock::GetValue(size_t index) const {
   return std::string(image_.data() + item.key_offset + item.key_size, item.value_size);
 }
 
+bool DataBlock::KeyLess(size_t index, const std::string& key) const {
+  CHECK(index < data_items_.size() && !data_items_.empty())
+      << index << ", " << data_items_.size();
+  if (index >= data_items_.size()) return false;
+  const DataItem& item = data_items_[index];
+  const size_t common = item.key_size < key.size() ? item.key_size : key.size();
+  const int order = memcmp(image_.data() + item.key_offset, key.data(), common);
+  return order < 0 || (order == 0 && item.key_size < key.size());
+}
+
 bool DataBlock::MakeStoredImage(std::string* stored) const {
   bool ok = true;
   if (compression_.get() == NULL) {
@@ -228,18 +238,21 @@ bool DataBlock::WriteToFile(file::FileBase* file) {
 }
 
 bool DataBlock::FromString(const std::string& stored) {
+  return FromString(stored, compression_.get());
+}
+
+bool DataBlock::FromString(const std::string& stored, util::Compression* codec) {
   std::string uncompressed;
-  if (compression_.get() != NULL &&
-      !compression_->Uncompress(stored.data(), stored.size(), &uncompressed)) {
+  if (codec != NULL && !codec->Uncompress(stored.data(), stored.size(), &uncompressed)) {
     LOG(ERROR) << "uncompress failed!";
     return false;
   }
-  const std::string& image = compression_.get() != NULL ? uncompressed : stored;
+  const std::string& image = codec != NULL ? uncompressed : stored;
   if (!HasMagic(image, BlockInfo::kDataBlockMagic)) {
     LOG(INFO) << "invalid data block header.";
     return false;
   }
-  if (compression_.get() != NULL) {
+  if (codec != NULL) {
     image_.swap(uncompressed);
   } else {
     image_ = stored;

@@ -153,6 +153,20 @@ class DataBlock : public Block {
   // from a block without records.
   bool WriteToFile(file::FileBase* file);
 
+  // As FromString, but uncompresses with `codec` (not owned; null for plain
+  // blocks) in place of the block's own codec. A reader that parses many
+  // blocks makes its blocks with kUnCompress and shares one codec object
+  // among them; calls that use one codec object must not overlap.
+  bool FromString(const std::string& stored, util::Compression* codec);
+
+  // The block's own codec object; null for kUnCompress.
+  util::Compression* compression() const { return compression_.get(); }
+
+  // Whether the key of parsed record `index` sorts before `key` (bytes as
+  // unsigned values, a proper prefix first), compared in place. An index that
+  // is not below GetDataItemSize() is a fatal check; the result is then false.
+  bool KeyLess(size_t index, const std::string& key) const;
+
  private:
   // Where the key and the value of one parsed record lie in image_; the value
   // follows the key.

@@ -423,6 +423,32 @@ TEST_F(SSTableInternalTest, GetKeyAndValueOutOfRange) {
             TakeRecords());
 }
 
+TEST_F(SSTableInternalTest, ParseWithASharedCodec) {
+  DataBlock writer(Compression_Codec::kSnappy);
+  writer.AddItem("ab", "1");
+  writer.AddItem("b", "2");
+  const std::string stored = writer.ToString();
+  DataBlock reader(Compression_Codec::kUnCompress);
+  EXPECT_TRUE(reader.compression() == NULL);
+  ASSERT_TRUE(reader.FromString(stored, writer.compression()));
+  EXPECT_EQ(std::vector<Item>({Item("ab", "1"), Item("b", "2")}), ItemsOf(reader));
+  EXPECT_FALSE(reader.FromString(stored, NULL));
+  EXPECT_EQ(std::vector<std::string>({"INFO: invalid data block header."}), TakeRecords());
+
+  // In-place key order: bytes unsigned, a proper prefix first.
+  const struct {
+    size_t index;
+    std::string key;
+    bool less;
+  } kCases[] = {{0, "", false}, {0, "a", false}, {0, "ab", false}, {0, std::string("ab\0", 3), true},
+                {0, "b", true}, {1, "ab", false}, {1, "b", false}, {1, "\xff", true}};
+  for (const auto& c : kCases) EXPECT_EQ(c.less, reader.KeyLess(c.index, c.key)) << c.key;
+  EXPECT_FALSE(reader.KeyLess(2, "z"));
+  EXPECT_EQ(std::vector<std::string>(
+                {"FATAL: Check failed: index < data_items_.size() && !data_items_.empty(). 2, 2"}),
+            TakeRecords());
+}
+
 TEST(SSTableInternalDeathTest, GetKeyOutOfRangeStops) {
   DataBlock block(Compression_Codec::kUnCompress);
   EXPECT_DEATH(block.GetKey(3),

@@ -1,0 +1,406 @@
+#include "file/sstable/internal/on_disk_sstable.h"
+
+#include <stdio.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/scoped_ptr.h"
+#include "file/file.h"
+#include "file/sstable/internal/sstable_test_util.h"
+#include "file/sstable/public/sstable.h"
+#include "gtest/gtest.h"
+
+namespace file {
+namespace sstable {
+namespace {
+
+using test::LogCapture;
+using test::MakeTable;
+using test::Record;
+using test::Records;
+
+const Compression_Codec::CompressionCodec kPlain = Compression_Codec::kUnCompress;
+const Compression_Codec::CompressionCodec kCodecs[] = {
+    Compression_Codec::kLzo, Compression_Codec::kZlib, Compression_Codec::kUnCompress,
+    Compression_Codec::kGzip, Compression_Codec::kSnappy};
+
+// Sets the cache flag for the tables opened while it lives.
+class ScopedCacheSize {
+ public:
+  explicit ScopedCacheSize(int32 size) : saved_(FLAGS_on_disk_sstable_block_cache) {
+    FLAGS_on_disk_sstable_block_cache = size;
+  }
+  ~ScopedCacheSize() { FLAGS_on_disk_sstable_block_cache = saved_; }
+
+ private:
+  const int32 saved_;
+};
+
+class TableFiles {
+ public:
+  ~TableFiles() {
+    for (size_t i = 0; i < paths_.size(); ++i) unlink(paths_[i].c_str());
+  }
+  // Writes `bytes` to a new file and gives its path.
+  std::string Write(const std::string& bytes) {
+    const std::string path = ::testing::TempDir() + "on_disk_sstable_test_" +
+                             std::to_string(getpid()) + "_" + std::to_string(paths_.size());
+    EXPECT_TRUE(File::WriteStringToFile(bytes, path));
+    paths_.push_back(path);
+    return path;
+  }
+
+ private:
+  std::vector<std::string> paths_;
+};
+
+// The records of all blocks, in file order.
+Records Flatten(const std::vector<Records>& blocks) {
+  Records all;
+  for (size_t i = 0; i < blocks.size(); ++i) all.insert(all.end(), blocks[i].begin(), blocks[i].end());
+  return all;
+}
+
+Records ReadForwards(SSTable::Iterator* it) {
+  Records read;
+  for (; !it->done(); it->Next()) read.push_back(Record(it->key(), it->value()));
+  return read;
+}
+
+Records ReadAll(const SSTable& table) {
+  scoped_ptr<SSTable::Iterator> it(table.NewIterator());
+  return ReadForwards(it.get());
+}
+
+Records ReadBackwards(const SSTable& table) {
+  scoped_ptr<SSTable::Iterator> it(table.NewReverseIterator());
+  return ReadForwards(it.get());
+}
+
+// The record a seek to `key` lands on, as "key=value", or "done".
+std::string SeekText(const SSTable& table, const std::string& key) {
+  scoped_ptr<SSTable::Iterator> it(table.Seek(key));
+  return it->done() ? "done" : it->key() + "=" + it->value();
+}
+
+// 150 records in blocks of 1 to 7 records; key i / 3 (runs of three equal
+// keys that cross block boundaries), value the record number.
+std::vector<Records> ManyBlocks() {
+  std::vector<Records> blocks;
+  int n = 0;
+  for (int size = 1; n < 150; size = size % 7 + 1) {
+    Records block;
+    for (int i = 0; i < size && n < 150; ++i, ++n) {
+      char key[16];
+      snprintf(key, sizeof(key), "key%03d", n / 3);
+      block.push_back(Record(key, "value" + std::to_string(n)));
+    }
+    blocks.push_back(block);
+  }
+  return blocks;
+}
+
+// ---------------------------------------------------------------------------
+// Every codec and cache size: forwards, backwards and by lookup.
+
+class RoundTripTest : public ::testing::TestWithParam<
+                          std::tuple<Compression_Codec::CompressionCodec, int32> > {};
+
+TEST_P(RoundTripTest, ReadsBackWhatWasWritten) {
+  const std::vector<Records> blocks = ManyBlocks();
+  const Records records = Flatten(blocks);
+  TableFiles files;
+  ScopedCacheSize cache(std::get<1>(GetParam()));
+  scoped_ptr<SSTable> table(
+      SSTable::Open(files.Write(MakeTable(blocks, std::get<0>(GetParam()))), SSTable::ON_DISK));
+  ASSERT_TRUE(table.get() != NULL);
+  EXPECT_EQ(150, table->EntryCount());
+  EXPECT_EQ(records, ReadAll(*table));
+  EXPECT_EQ(Records(records.rbegin(), records.rend()), ReadBackwards(*table));
+  for (size_t i = 0; i < records.size(); i += 3) {
+    std::string value;
+    EXPECT_TRUE(table->Lookup(records[i].first, &value));
+    EXPECT_EQ(records[i].second, value);
+    value = "untouched";
+    EXPECT_FALSE(table->Lookup(records[i].first + "a", &value));
+    EXPECT_EQ("untouched", value);
+    EXPECT_EQ(records[i].first + "=" + records[i].second, SeekText(*table, records[i].first));
+  }
+  std::string value;
+  for (const char* absent : {"", "a", "key", "key0495", "kez", "\xff"}) {
+    EXPECT_FALSE(table->Lookup(absent, &value)) << absent;
+  }
+  EXPECT_EQ("done", SeekText(*table, "kez"));
+  EXPECT_EQ("key000=value0", SeekText(*table, ""));
+  EXPECT_TRUE(table->GetStatus().ok());
+}
+
+INSTANTIATE_TEST_SUITE_P(CodecsAndCacheSizes, RoundTripTest,
+                         ::testing::Combine(::testing::ValuesIn(kCodecs),
+                                            ::testing::Values(0, 1, 128, -1)));
+
+// ---------------------------------------------------------------------------
+// Seeks across block boundaries
+
+TEST(OnDiskSSTableTest, SeeksAcrossBlockBoundaries) {
+  TableFiles files;
+  scoped_ptr<SSTable> table(SSTable::Open(
+      files.Write(MakeTable({{{"b", "0"}, {"c", "0"}}, {{"d", "1"}, {"e", "1"}}}, kPlain)),
+      SSTable::ON_DISK));
+  ASSERT_TRUE(table.get() != NULL);
+  const struct {
+    const char* key;
+    const char* landed;
+  } kCases[] = {{"", "b=0"}, {"a", "b=0"}, {"b", "b=0"}, {"c", "c=0"}, {"cc", "d=1"},
+                {"d", "d=1"}, {"dz", "e=1"}, {"e", "e=1"}, {"f", "done"}};
+  for (const auto& c : kCases) EXPECT_EQ(c.landed, SeekText(*table, c.key)) << c.key;
+
+  // One iterator positioned again and again, forwards and back.
+  scoped_ptr<SSTable::Iterator> it(table->Seek("e"));
+  for (const auto& c : kCases) {
+    it->SeekKey(c.key);
+    EXPECT_EQ(c.landed, it->done() ? "done" : it->key() + "=" + it->value()) << c.key;
+  }
+}
+
+TEST(OnDiskSSTableTest, RunsOfEqualKeysAcrossBlocks) {
+  TableFiles files;
+  const std::vector<Records> blocks = {{{"a", "0"}, {"k", "1"}},
+                                       {{"k", "2"}},
+                                       {{"k", "3"}, {"m", "4"}}};
+  scoped_ptr<SSTable> table(SSTable::Open(files.Write(MakeTable(blocks, kPlain)), SSTable::ON_DISK));
+  ASSERT_TRUE(table.get() != NULL);
+  scoped_ptr<SSTable::Iterator> it(table->Seek("k"));
+  EXPECT_EQ(Records({{"k", "1"}, {"k", "2"}, {"k", "3"}, {"m", "4"}}), ReadForwards(it.get()));
+  EXPECT_EQ(Records({{"m", "4"}, {"k", "3"}, {"k", "2"}, {"k", "1"}, {"a", "0"}}),
+            ReadBackwards(*table));
+  std::string value;
+  EXPECT_TRUE(table->Lookup("k", &value));
+  EXPECT_EQ("1", value);
+}
+
+TEST(OnDiskSSTableTest, TableWithoutBlocks) {
+  TableFiles files;
+  scoped_ptr<SSTable> table(SSTable::Open(files.Write(MakeTable({}, kPlain)), SSTable::ON_DISK));
+  ASSERT_TRUE(table.get() != NULL);
+  EXPECT_EQ("done", SeekText(*table, "a"));
+  EXPECT_EQ("done", SeekText(*table, ""));
+  EXPECT_TRUE(ReadBackwards(*table).empty());
+  std::string value;
+  EXPECT_FALSE(table->Lookup("", &value));
+}
+
+TEST(OnDiskSSTableTest, ReverseIteratorCannotSeek) {
+  TableFiles files;
+  scoped_ptr<SSTable> table(
+      SSTable::Open(files.Write(MakeTable({{{"a", "1"}}}, kPlain)), SSTable::ON_DISK));
+  ASSERT_TRUE(table.get() != NULL);
+  scoped_ptr<SSTable::Iterator> it(table->NewReverseIterator());
+  EXPECT_DEATH(it->SeekKey("a"), "Not supported!");
+}
+
+// ---------------------------------------------------------------------------
+// The block cache, observed by damaging the file under an open table: a
+// block that comes from the cache is not read again. The blocks are larger
+// than the C library's stream buffer, so that every read reaches the file.
+
+TEST(OnDiskSSTableTest, CacheCapacities) {
+  const std::string big(10000, 'v');
+  const std::vector<Records> blocks = {{{"a", big}, {"b", big}}, {{"c", big}, {"d", big}}};
+  const Records records = Flatten(blocks);
+  const std::string image = MakeTable(blocks, kPlain);
+  const struct {
+    int32 capacity;
+    bool second_pass_reads_file;
+  } kCases[] = {{0, true}, {1, true}, {2, false}, {128, false}};
+  for (const auto& c : kCases) {
+    TableFiles files;
+    const std::string path = files.Write(image);
+    ScopedCacheSize cache(c.capacity);
+    scoped_ptr<SSTable> table(SSTable::Open(path, SSTable::ON_DISK));
+    ASSERT_TRUE(table.get() != NULL);
+    EXPECT_EQ(records, ReadAll(*table));
+    // Same size, no block magic left.
+    ASSERT_TRUE(File::WriteStringToFile(std::string(image.size(), 'x'), path));
+    LogCapture capture;
+    if (c.second_pass_reads_file) {
+      EXPECT_TRUE(ReadAll(*table).empty()) << c.capacity;
+      EXPECT_EQ("INFO: invalid data block header.", capture.Take().at(0));
+    } else {
+      EXPECT_EQ(records, ReadAll(*table)) << c.capacity;
+      EXPECT_TRUE(capture.Take().empty());
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Damaged blocks
+
+TEST(OnDiskSSTableTest, BlockThatFailsToLoadEndsTheWalk) {
+  const std::vector<Records> blocks = {{{"a", "0"}, {"b", "0"}}, {{"c", "1"}}, {{"d", "2"}}};
+  std::string image = MakeTable(blocks, kPlain);
+  image[28] = 'X';  // the magic of block 1 (block 0 is 8 + 2 * 10 bytes)
+  TableFiles files;
+  scoped_ptr<SSTable> table(SSTable::Open(files.Write(image), SSTable::ON_DISK));
+  ASSERT_TRUE(table.get() != NULL);
+  LogCapture capture;
+  scoped_ptr<SSTable::Iterator> it(table->NewIterator());
+  EXPECT_EQ(Records({{"a", "0"}, {"b", "0"}}), ReadForwards(it.get()));
+  it->Next();
+  EXPECT_TRUE(it->done());
+  it->SeekKey("b");
+  EXPECT_EQ("b", it->key());
+  it->SeekKey("d");
+  EXPECT_TRUE(it->done());
+  EXPECT_EQ(Records({{"d", "2"}}), ReadBackwards(*table));
+  EXPECT_FALSE(capture.HasFatal());
+}
+
+TEST(OnDiskSSTableTest, BlocksWithoutRecordsAreSteppedOver) {
+  const std::string magic(BlockInfo::kDataBlockMagic, BlockInfo::kMagicSize);
+  const test::StoredBlock empty_a = {magic, "a", 8, 0};
+  const test::StoredBlock empty_c = {magic, "c", 8, 0};
+  const test::StoredBlock empty_e = {magic, "e", 8, 0};
+  const std::vector<test::StoredBlock> blocks = {
+      empty_a, test::MakeBlock({{"a", "1"}, {"b", "2"}}, kPlain), empty_c, empty_c,
+      test::MakeBlock({{"c", "3"}, {"d", "4"}}, kPlain), empty_e};
+  const Records records = {{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}};
+  TableFiles files;
+  scoped_ptr<SSTable> table(
+      SSTable::Open(files.Write(test::AssembleTable(blocks, kPlain, Records())), SSTable::ON_DISK));
+  ASSERT_TRUE(table.get() != NULL);
+  EXPECT_EQ(records, ReadAll(*table));
+  EXPECT_EQ(Records(records.rbegin(), records.rend()), ReadBackwards(*table));
+  EXPECT_EQ("c=3", SeekText(*table, "c"));
+  EXPECT_EQ("c=3", SeekText(*table, "bb"));
+  EXPECT_EQ("d=4", SeekText(*table, "d"));
+  EXPECT_EQ("done", SeekText(*table, "e"));
+
+  // Only empty blocks.
+  scoped_ptr<SSTable> empty(SSTable::Open(
+      files.Write(test::AssembleTable({empty_a, empty_c}, kPlain, Records())), SSTable::ON_DISK));
+  ASSERT_TRUE(empty.get() != NULL);
+  EXPECT_TRUE(ReadAll(*empty).empty());
+  EXPECT_TRUE(ReadBackwards(*empty).empty());
+  EXPECT_EQ("done", SeekText(*empty, "b"));
+}
+
+// Every truncation and single-byte change of a small multi-block file opens
+// or fails cleanly and iterates without a fatal record (and, under the
+// sanitizers, without a bad access).
+TEST(OnDiskSSTableTest, DamagedFilesNeverFailAFatalCheck) {
+  const std::vector<Records> blocks = {
+      {{"apple", "red"}, {"banana", "yellow"}},
+      {{"cherry", ""}, {"", "x"}},
+      {{"damson", "purple"}, {"elder", "black"}, {"fig", "green"}}};
+  const Records records = Flatten(blocks);
+  for (Compression_Codec::CompressionCodec codec : kCodecs) {
+    const std::string good = MakeTable(blocks, codec, {{"k", "v"}});
+    std::vector<std::string> variants;
+    for (size_t length = 0; length < good.size(); ++length) variants.push_back(good.substr(0, length));
+    for (size_t pos = 0; pos < good.size(); ++pos) {
+      for (int flip : {0x01, 0x80, 0xFF}) {
+        std::string changed = good;
+        changed[pos] = static_cast<char>(changed[pos] ^ flip);
+        variants.push_back(changed);
+      }
+    }
+    TableFiles files;
+    LogCapture capture;
+    for (size_t v = 0; v < variants.size(); ++v) {
+      const std::string path = files.Write(variants[v]);
+      scoped_ptr<SSTable> table(SSTable::Open(path, SSTable::ON_DISK));
+      if (table.get() != NULL) {
+        ReadAll(*table);
+        ReadBackwards(*table);
+        std::string value;
+        for (size_t i = 0; i < records.size(); ++i) {
+          table->Lookup(records[i].first, &value);
+          table->Lookup(records[i].first + "~", &value);
+        }
+        table->GetStatus();
+      }
+      ASSERT_FALSE(capture.HasFatal()) << "codec " << codec << ", variant " << v;
+      capture.Take();
+      unlink(path.c_str());
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Threads: one table, eight readers, checked against the records written.
+
+class OnDiskSSTableThreadsTest : public ::testing::TestWithParam<int32> {};
+
+TEST_P(OnDiskSSTableThreadsTest, RandomLookupsAndIterations) {
+  std::vector<Records> blocks;
+  for (int b = 0; b < 40; ++b) {
+    Records block;
+    for (int i = 0; i < 25; ++i) {
+      char key[16];
+      snprintf(key, sizeof(key), "k%05d", (b * 25 + i) * 2);
+      block.push_back(Record(key, std::string(key) + "-value"));
+    }
+    blocks.push_back(block);
+  }
+  const Records records = Flatten(blocks);
+  TableFiles files;
+  ScopedCacheSize cache(GetParam());
+  scoped_ptr<SSTable> table(
+      SSTable::Open(files.Write(MakeTable(blocks, Compression_Codec::kSnappy)), SSTable::ON_DISK));
+  ASSERT_TRUE(table.get() != NULL);
+
+  std::atomic<int> mismatches(0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.push_back(std::thread([&, t]() {
+      std::mt19937 random(t);
+      for (int op = 0; op < 300; ++op) {
+        const int n = static_cast<int>(random() % records.size());
+        std::string value;
+        switch (random() % 4) {
+          case 0:
+          case 1: {
+            if (!table->Lookup(records[n].first, &value) || value != records[n].second) ++mismatches;
+            if (table->Lookup(records[n].first + "x", &value)) ++mismatches;
+            break;
+          }
+          case 2: {
+            scoped_ptr<SSTable::Iterator> it(table->Seek(records[n].first));
+            for (int i = n; i < n + 60 && i < static_cast<int>(records.size()); ++i, it->Next()) {
+              if (it->done() || it->key() != records[i].first || it->value() != records[i].second) {
+                ++mismatches;
+                break;
+              }
+            }
+            break;
+          }
+          default: {
+            scoped_ptr<SSTable::Iterator> it(table->NewReverseIterator());
+            for (int i = static_cast<int>(records.size()) - 1; i >= 0 && i > n; --i, it->Next()) {
+              if (it->done() || it->key() != records[i].first) {
+                ++mismatches;
+                break;
+              }
+            }
+            if (!table->GetStatus().ok()) ++mismatches;
+            break;
+          }
+        }
+      }
+    }));
+  }
+  for (size_t t = 0; t < threads.size(); ++t) threads[t].join();
+  EXPECT_EQ(0, mismatches.load());
+}
+
+INSTANTIATE_TEST_SUITE_P(CacheSizes, OnDiskSSTableThreadsTest, ::testing::Values(0, 3, 128));
+
+}  // namespace
+}  // namespace sstable
+}  // namespace file

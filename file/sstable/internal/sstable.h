@@ -1,0 +1,86 @@
+// The per-file state of a table: its open file, the parsed trailer, file info
+// and data index, the table's codec, and the reading of one data block.
+//
+// Loading takes the file size once and checks every offset of the trailer
+// and of the data index against it before anything is read, so a damaged or
+// hostile file is rejected at open with an ERROR record: the file info and
+// the data index lie inside the file before the trailer, each data block
+// inside the data part, and the codec number is one of 0 to 4.
+#ifndef FILE_SSTABLE_INTERNAL_SSTABLE_H_
+#define FILE_SSTABLE_INTERNAL_SSTABLE_H_
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/basictypes.h"
+#include "base/callback_spec.h"
+#include "base/mutex.h"
+#include "base/scoped_ptr.h"
+#include "file/file_base.h"
+#include "file/sstable/internal/sstable_internal.h"
+#include "file/sstable/public/sstable.h"
+
+namespace file {
+
+class SSTable::Impl {
+ public:
+  // Empty trailer, data index and file info; no file.
+  Impl();
+  // Closes the file.
+  ~Impl();
+
+  // Loads, from `file`, the trailer, then (when `file_info` is not null) the
+  // file info, then (when `data_index` is also not null) the data index. Each
+  // failure logs an ERROR and gives false. `trailer` is required.
+  static bool LoadFileInfo(FileBase* file, sstable::DataIndex* data_index,
+                           sstable::FileInfo* file_info, sstable::FileTrailer* trailer);
+
+  // Opens `path` for reading, keeps the file and loads all three pieces, then
+  // checks the codec number and makes the table's codec. "open sstable
+  // failed: " and the path when the file cannot be opened. Loading an Impl
+  // twice is a fatal check; the result is then false.
+  bool LoadFile(const std::string& path);
+
+  // Reads data block `block_id` and parses it into `block`, uncompressing
+  // with the table's codec; `block` is made with kUnCompress, so that it
+  // keeps no codec of its own. The seek and read status is kept for
+  // GetStatus. A block number outside the index is a fatal check; the result
+  // is then false. Calls must not overlap: they share the file and the codec.
+  bool LoadDataBlock(int block_id, sstable::DataBlock* block);
+
+  std::string GetMetaData(const std::string& key) const;
+  void IterMetaData(
+      base::ResultCallback2<bool, const std::string&, const std::string&>* callback) const;
+  int EntryCount() const;
+  // May run while another thread reads a block.
+  Status GetStatus() const;
+
+  const std::string& path() const { return path_; }
+  const sstable::DataIndex& data_index() const { return *data_index_; }
+  const sstable::FileTrailer& file_trailer() const { return *file_trailer_; }
+
+  // The value of the first pair of `items` whose key is `key`; else empty.
+  static std::string FindValue(const std::string& key,
+                               const std::vector<std::pair<std::string, std::string> >& items);
+
+ private:
+  void SetStatus(const Status& status);
+
+  scoped_ptr<sstable::FileTrailer> file_trailer_;
+  scoped_ptr<sstable::DataIndex> data_index_;
+  std::string path_;
+  scoped_ptr<sstable::FileInfo> file_info_;
+  scoped_ptr<FileBase> file_base_;
+  Status status_;  // guarded by status_mu_
+  mutable base::Mutex status_mu_;
+  // Made with the trailer's codec at load; only its codec object is used,
+  // shared by every block read.
+  scoped_ptr<sstable::DataBlock> codec_block_;
+
+  DISALLOW_COPY_AND_ASSIGN(Impl);
+};
+
+}  // namespace file
+
+#endif  // FILE_SSTABLE_INTERNAL_SSTABLE_H_
