@@ -147,12 +147,6 @@ class DataBlock : public Block {
   // false. The magic alone is a block without records.
   bool FromString(const std::string& stored) override;
 
-  // Writes the stored image to `file` (not owned) as Block::WriteToFile does;
-  // false, with nothing written, when the codec fails. Writers call it on the
-  // DataBlock itself: Block::WriteToFile cannot tell a failed compression
-  // from a block without records.
-  bool WriteToFile(file::FileBase* file);
-
   // As FromString, but uncompresses with `codec` (not owned; null for plain
   // blocks) in place of the block's own codec. A reader that parses many
   // blocks makes its blocks with kUnCompress and shares one codec object
@@ -166,6 +160,12 @@ class DataBlock : public Block {
   // unsigned values, a proper prefix first), compared in place. An index that
   // is not below GetDataItemSize() is a fatal check; the result is then false.
   bool KeyLess(size_t index, const std::string& key) const;
+
+  // Writes the stored image to `file` (not owned) as Block::WriteToFile does;
+  // false, with nothing written, when the codec fails. Writers call it on the
+  // DataBlock itself: Block::WriteToFile cannot tell a failed compression
+  // from a block without records.
+  bool WriteToFile(file::FileBase* file);
 
  private:
   // Where the key and the value of one parsed record lie in image_; the value
