@@ -264,21 +264,32 @@ bool DataBlock::ParseRecords() {
   data_items_.clear();
   const char* const begin = image_.data();
   const char* const end = begin + image_.size();
-  const char* pos = begin + BlockInfo::kMagicSize;
-  while (pos < end) {
-    const char* field = pos;
-    int32 key_size;
-    int32 value_size;
-    if (!ReadInt32(&field, end, &key_size) || !ReadInt32(&field, end, &value_size) ||
-        key_size < 0 || value_size < 0 || key_size > end - field ||
-        value_size > end - field - key_size) {
-      LOG(ERROR) << "not a complete data block, " << PositionText(pos, end);
-      return false;
+  // Two walks over the records: the first checks and counts them, the second
+  // fills data_items_, reserved to that count, so a block costs one
+  // allocation for its records however many it holds.
+  size_t count = 0;
+  for (int walk = 0; walk < 2; ++walk) {
+    if (walk == 1) data_items_.reserve(count);
+    const char* pos = begin + BlockInfo::kMagicSize;
+    while (pos < end) {
+      const char* field = pos;
+      int32 key_size;
+      int32 value_size;
+      if (!ReadInt32(&field, end, &key_size) || !ReadInt32(&field, end, &value_size) ||
+          key_size < 0 || value_size < 0 || key_size > end - field ||
+          value_size > end - field - key_size) {
+        LOG(ERROR) << "not a complete data block, " << PositionText(pos, end);
+        return false;
+      }
+      if (walk == 0) {
+        ++count;
+      } else {
+        const DataItem item = {static_cast<size_t>(field - begin),
+                               static_cast<uint32>(key_size), static_cast<uint32>(value_size)};
+        data_items_.push_back(item);
+      }
+      pos = field + key_size + value_size;
     }
-    const DataItem item = {static_cast<size_t>(field - begin), static_cast<uint32>(key_size),
-                           static_cast<uint32>(value_size)};
-    data_items_.push_back(item);
-    pos = field + key_size + value_size;
   }
   return true;
 }
