@@ -264,32 +264,28 @@ bool DataBlock::ParseRecords() {
   data_items_.clear();
   const char* const begin = image_.data();
   const char* const end = begin + image_.size();
-  // Two walks over the records: the first checks and counts them, the second
-  // fills data_items_, reserved to that count, so a block costs one
-  // allocation for its records however many it holds.
-  size_t count = 0;
-  for (int walk = 0; walk < 2; ++walk) {
-    if (walk == 1) data_items_.reserve(count);
-    const char* pos = begin + BlockInfo::kMagicSize;
-    while (pos < end) {
-      const char* field = pos;
-      int32 key_size;
-      int32 value_size;
-      if (!ReadInt32(&field, end, &key_size) || !ReadInt32(&field, end, &value_size) ||
-          key_size < 0 || value_size < 0 || key_size > end - field ||
-          value_size > end - field - key_size) {
-        LOG(ERROR) << "not a complete data block, " << PositionText(pos, end);
-        return false;
-      }
-      if (walk == 0) {
-        ++count;
-      } else {
-        const DataItem item = {static_cast<size_t>(field - begin),
-                               static_cast<uint32>(key_size), static_cast<uint32>(value_size)};
-        data_items_.push_back(item);
-      }
-      pos = field + key_size + value_size;
+  const char* pos = begin + BlockInfo::kMagicSize;
+  while (pos < end) {
+    const char* field = pos;
+    int32 key_size;
+    int32 value_size;
+    if (!ReadInt32(&field, end, &key_size) || !ReadInt32(&field, end, &value_size) ||
+        key_size < 0 || value_size < 0 || key_size > end - field ||
+        value_size > end - field - key_size) {
+      LOG(ERROR) << "not a complete data block, " << PositionText(pos, end);
+      return false;
     }
+    const DataItem item = {static_cast<size_t>(field - begin), static_cast<uint32>(key_size),
+                           static_cast<uint32>(value_size)};
+    // The records of a block tend to be of one size: room for as many as the
+    // first one's size fits in the image saves growing the vector record by
+    // record (at most one entry per 8 bytes of image).
+    if (data_items_.empty()) {
+      const size_t record = field + key_size + value_size - pos;
+      data_items_.reserve((end - pos + record - 1) / record);
+    }
+    data_items_.push_back(item);
+    pos = field + key_size + value_size;
   }
   return true;
 }
