@@ -203,6 +203,19 @@ std::string DataBlock::GetValue(size_t index) const {
   return std::string(image_.data() + item.key_offset + item.key_size, item.value_size);
 }
 
+void DataBlock::CopyRecord(size_t index, std::string* key, std::string* value) const {
+  CHECK(index < data_items_.size() && !data_items_.empty())
+      << index << ", " << data_items_.size();
+  if (index >= data_items_.size()) {
+    key->clear();
+    value->clear();
+    return;
+  }
+  const DataItem& item = data_items_[index];
+  key->assign(image_.data() + item.key_offset, item.key_size);
+  value->assign(image_.data() + item.key_offset + item.key_size, item.value_size);
+}
+
 bool DataBlock::KeyLess(size_t index, const std::string& key) const {
   CHECK(index < data_items_.size() && !data_items_.empty())
       << index << ", " << data_items_.size();
