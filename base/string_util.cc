@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "base/byte_order.h"
+#include "base/kova_fp.h"
 #include "base/logging.h"
 #include "base/utf_string_conversion_utils.h"
 #include "base/utf_string_conversions.h"
@@ -1081,6 +1082,15 @@ struct HexStringToInt64Traits {
   static bool valid_func(const string_type& str) { return IsValidStart(str); }
 };
 
+struct StringToDoubleTraits {
+  typedef std::string string_type;
+  typedef double value_type;
+  static value_type convert_func(const char* str, char** endptr) {
+    return kova_fp::strtod(str, endptr);
+  }
+  static bool valid_func(const string_type& str) { return IsValidStart(str); }
+};
+
 // The string16 form of a std::string traits class: the text, if all its units
 // up to the first NUL are ASCII, is narrowed and parsed by `NarrowTraits`.
 template <typename NarrowTraits>
@@ -1111,6 +1121,7 @@ typedef String16ToNumberTraits<StringToUintTraits> String16ToUintTraits;
 typedef String16ToNumberTraits<StringToInt64Traits> String16ToInt64Traits;
 typedef String16ToNumberTraits<StringToUint64Traits> String16ToUint64Traits;
 typedef String16ToNumberTraits<HexStringToIntTraits> HexString16ToIntTraits;
+typedef String16ToNumberTraits<StringToDoubleTraits> String16ToDoubleTraits;
 
 template <typename StringToNumberTraits>
 bool StringToNumber(const typename StringToNumberTraits::string_type& input,
@@ -1182,6 +1193,10 @@ bool HexStringToInt64(const std::string& input, int64* output) {
   return StringToNumber<HexStringToInt64Traits>(input, output);
 }
 
+bool StringToDouble(const std::string& input, double* output) {
+  return StringToNumber<StringToDoubleTraits>(input, output);
+}
+
 bool StringToInt(const string16& input, int* output) {
   return StringToNumber<String16ToIntTraits>(input, output);
 }
@@ -1238,6 +1253,12 @@ int64 HexStringToInt64(const std::string& value) {
   return result;
 }
 
+double StringToDouble(const std::string& value) {
+  double result;
+  StringToDouble(value, &result);
+  return result;
+}
+
 int StringToInt(const string16& value) {
   int result;
   StringToInt(value, &result);
@@ -1265,6 +1286,16 @@ uint64 StringToUint64(const string16& value) {
 int HexStringToInt(const string16& value) {
   int result;
   HexStringToInt(value, &result);
+  return result;
+}
+
+bool StringToDouble(const string16& input, double* output) {
+  return StringToNumber<String16ToDoubleTraits>(input, output);
+}
+
+double StringToDouble(const string16& value) {
+  double result;
+  StringToDouble(value, &result);
   return result;
 }
 
@@ -1437,6 +1468,16 @@ string16 IntToString16(int value) {
 
 string16 UintToString16(unsigned int value) {
   return IntToStringT<string16, unsigned int, unsigned int, false>::IntToString(value);
+}
+
+std::string DoubleToString(double value) {
+  char buffer[32];
+  kova_fp::g_fmt(buffer, value);
+  return std::string(buffer);
+}
+
+std::wstring DoubleToWString(double value) {
+  return ASCIIToWide(DoubleToString(value));
 }
 
 std::string Int64ToHexString(int64 value) {

@@ -387,6 +387,15 @@ int HexStringToInt(const string16& value);
 bool HexStringToInt64(const std::string& input, int64* output);
 int64 HexStringToInt64(const std::string& value);
 
+// Decimal double, infinity and NaN spellings included. A result that
+// overflows (infinity stored), rounds to zero (zero stored) or is subnormal
+// (the subnormal stored) returns false with ERANGE. Not safe for concurrent
+// use: callers on several threads must serialise it with DoubleToString.
+bool StringToDouble(const std::string& input, double* output);
+double StringToDouble(const std::string& value);
+bool StringToDouble(const string16& input, double* output);
+double StringToDouble(const string16& value);
+
 // Parses pairs of hexadecimal digits (either case, nothing else) into bytes
 // appended to *output, which must be empty (fatal check). Returns false for an
 // empty or odd-length text with *output untouched, and at the first pair that
@@ -430,6 +439,11 @@ std::string Uint64ToString(uint64 value);
 std::wstring Uint64ToWString(uint64 value);
 string16 IntToString16(int value);
 string16 UintToString16(unsigned int value);
+
+// The shortest text that reads back to `value` (".5", "1e+06", "-.0001",
+// "inf", "nan"). Not safe for concurrent use, see StringToDouble.
+std::string DoubleToString(double value);
+std::wstring DoubleToWString(double value);
 
 // The 16 lower-case hexadecimal digits of the 64 bits of `value`, zero-padded.
 // The second form replaces the contents of *str with them.

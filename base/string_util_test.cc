@@ -4,6 +4,8 @@
 #include <stdarg.h>
 #include <string.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -778,7 +780,7 @@ void ExpectConversions(bool (*convert)(const std::string&, T*),
                        const std::vector<NumberCase<T> >& cases) {
   for (const NumberCase<T>& c : cases) {
     SCOPED_TRACE("input \"" + c.input + "\"");
-    T output = 0;
+    T output = 77;  // no case stores it
     EXPECT_EQ(c.valid, convert(c.input, &output));
     EXPECT_EQ(c.stored, output);
     EXPECT_EQ(c.stored, convert_value(c.input));
@@ -799,7 +801,7 @@ void ExpectConversions16(bool (*convert)(const string16&, T*),
                          const std::vector<NumberCase<T> >& cases) {
   for (const NumberCase<T>& c : cases) {
     SCOPED_TRACE("string16 input \"" + c.input + "\"");
-    T output = 1;
+    T output = 77;
     EXPECT_EQ(c.valid, convert(Widen(c.input), &output));
     EXPECT_EQ(c.stored, output);
     EXPECT_EQ(c.stored, convert_value(Widen(c.input)));
@@ -889,6 +891,46 @@ TEST(StringToNumberTest, HexInt64) {
       {"", 0, false},
   };
   ExpectConversions<int64>(&HexStringToInt64, &HexStringToInt64, kCases);
+}
+
+TEST(StringToNumberTest, Double) {
+  const double kInf = std::numeric_limits<double>::infinity();
+  const double kMinSubnormal = std::numeric_limits<double>::denorm_min();
+  const struct {
+    const char* input;
+    double stored;
+    bool valid;
+  } kCases[] = {
+      {"1.5", 1.5, true}, {"-0", -0.0, true}, {"1e10", 1e10, true},
+      {"inf", kInf, true}, {"-Infinity", -kInf, true}, {"0.1", 0.1, true},
+      {"1.7976931348623157e308", 1.7976931348623157e308, true},
+      {"2.2250738585072014e-308", 2.2250738585072014e-308, true},
+      {"1e400", kInf, false}, {"-1e400", -kInf, false}, {"1e-400", 0.0, false},
+      {"5e-324", kMinSubnormal, false}, {"1.5x", 1.5, false}, {".", 0.0, false},
+      {" 1.5", 1.5, false}, {"1.5 ", 1.5, false}, {"", 0.0, false},
+      {"0x1p3", 0.0, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.input);
+    double value = 7;
+    EXPECT_EQ(c.valid, StringToDouble(c.input, &value));
+    EXPECT_EQ(c.stored, value);
+    EXPECT_EQ(std::signbit(c.stored), std::signbit(value));
+    EXPECT_EQ(c.stored, StringToDouble(std::string(c.input)));
+    value = 7;
+    EXPECT_EQ(c.valid, StringToDouble(Widen(c.input), &value));
+    EXPECT_EQ(c.stored, value);
+    EXPECT_EQ(std::signbit(c.stored), std::signbit(value));
+  }
+  double value = 0;
+  EXPECT_TRUE(StringToDouble("NaN", &value));
+  EXPECT_TRUE(std::isnan(value));
+  EXPECT_TRUE(std::isnan(StringToDouble(Widen("nan"))));
+  EXPECT_FALSE(StringToDouble("1e-400", &value));
+  EXPECT_EQ(ERANGE, errno);
+  value = 7;
+  EXPECT_FALSE(StringToDouble(string16(1, 0x00BD), &value));
+  EXPECT_EQ(0.0, value);
 }
 
 TEST(StringToNumberTest, String16OutsideAscii) {
@@ -1050,6 +1092,27 @@ TEST(NumberToStringTest, Decimal) {
   EXPECT_EQ(Widen("-7"), IntToString16(-7));
   EXPECT_EQ(Widen("0"), UintToString16(0));
   EXPECT_EQ(Widen("4294967295"), UintToString16(kuint32max));
+}
+
+TEST(NumberToStringTest, Double) {
+  const struct {
+    double value;
+    const char* text;
+  } kCases[] = {
+      {0.5, ".5"}, {3, "3"}, {100000, "100000"}, {1000000, "1e+06"},
+      {-0.0001, "-.0001"}, {0.00001, "1e-05"}, {0, "0"}, {0.1, ".1"},
+      {-1.5, "-1.5"}, {1.7976931348623157e308, "1.7976931348623157e+308"},
+      {std::numeric_limits<double>::infinity(), "Infinity"},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(c.text, DoubleToString(c.value));
+    EXPECT_EQ(std::wstring(c.text, c.text + strlen(c.text)), DoubleToWString(c.value));
+  }
+  const double kRoundTrip[] = {0.1, 1.0 / 3, -2.5e-300, 123456789.125,
+                               std::numeric_limits<double>::denorm_min()};
+  for (double v : kRoundTrip) {
+    EXPECT_EQ(v, StringToDouble(DoubleToString(v))) << DoubleToString(v);
+  }
 }
 
 TEST(NumberToStringTest, DecimalRoundTrip) {

@@ -25,6 +25,7 @@ endforeach()
 # may log and define flags; a string flag is valid once its module's
 # initialisers have run.
 list(APPEND TAVO_INIT_ORDER_LINUX
+  file/sstable/internal/sstable_builder.cc
   file/sstable/internal/sstable_internal.cc
   file/sstable/internal/on_disk_sstable.cc
   base/atomicops_internals_linux.cc
@@ -32,6 +33,7 @@ list(APPEND TAVO_INIT_ORDER_LINUX
   base/logging.cc
   base/env.cc)
 list(APPEND TAVO_INIT_ORDER_SHARED
+  file/sstable/internal/sstable_builder.cc
   file/sstable/internal/sstable_internal.cc
   file/sstable/internal/on_disk_sstable.cc
   base/env.cc

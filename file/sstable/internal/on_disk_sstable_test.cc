@@ -11,8 +11,10 @@
 
 #include "base/scoped_ptr.h"
 #include "file/file.h"
+#include "file/sstable/internal/sstable_builder.h"
 #include "file/sstable/internal/sstable_test_util.h"
 #include "file/sstable/public/sstable.h"
+#include "file/sstable/public/sstable_builder.h"
 #include "gtest/gtest.h"
 
 namespace file {
@@ -48,23 +50,36 @@ class TableFiles {
   }
   // Writes `bytes` to a new file and gives its path.
   std::string Write(const std::string& bytes) {
-    const std::string path = ::testing::TempDir() + "on_disk_sstable_test_" +
-                             std::to_string(getpid()) + "_" + std::to_string(paths_.size());
+    const std::string path = NewPath();
     EXPECT_TRUE(File::WriteStringToFile(bytes, path));
-    paths_.push_back(path);
+    return path;
+  }
+
+  // Builds a table of `records` with the sorted builder and gives its path.
+  // A block is closed once its image has reached `block_size` bytes (8 for
+  // the magic, then 8 plus key and value per record).
+  std::string Build(const Records& records, Compression_Codec::CompressionCodec codec,
+                    int block_size) {
+    const std::string path = NewPath();
+    SSTableBuildOption option;
+    option.SetPath(path);
+    option.SetCompressionCodec(codec);
+    option.SetBlockSize(block_size);
+    SingleSSTableBuilder builder(option);
+    for (size_t i = 0; i < records.size(); ++i) builder.AddOrDie(records[i].first, records[i].second);
+    EXPECT_TRUE(builder.Flush());
     return path;
   }
 
  private:
+  std::string NewPath() {
+    paths_.push_back(::testing::TempDir() + "on_disk_sstable_test_" + std::to_string(getpid()) +
+                     "_" + std::to_string(paths_.size()));
+    return paths_.back();
+  }
+
   std::vector<std::string> paths_;
 };
-
-// The records of all blocks, in file order.
-Records Flatten(const std::vector<Records>& blocks) {
-  Records all;
-  for (size_t i = 0; i < blocks.size(); ++i) all.insert(all.end(), blocks[i].begin(), blocks[i].end());
-  return all;
-}
 
 Records ReadForwards(SSTable::Iterator* it) {
   Records read;
@@ -88,21 +103,16 @@ std::string SeekText(const SSTable& table, const std::string& key) {
   return it->done() ? "done" : it->key() + "=" + it->value();
 }
 
-// 150 records in blocks of 1 to 7 records; key i / 3 (runs of three equal
-// keys that cross block boundaries), value the record number.
-std::vector<Records> ManyBlocks() {
-  std::vector<Records> blocks;
-  int n = 0;
-  for (int size = 1; n < 150; size = size % 7 + 1) {
-    Records block;
-    for (int i = 0; i < size && n < 150; ++i, ++n) {
-      char key[16];
-      snprintf(key, sizeof(key), "key%03d", n / 3);
-      block.push_back(Record(key, "value" + std::to_string(n)));
-    }
-    blocks.push_back(block);
+// 150 records; key n / 3 (runs of three equal keys), value "value" n, of
+// lengths that vary so that the blocks hold different numbers of records.
+Records ManyRecords() {
+  Records records;
+  for (int n = 0; n < 150; ++n) {
+    char key[16];
+    snprintf(key, sizeof(key), "key%03d", n / 3);
+    records.push_back(Record(key, "value" + std::to_string(n) + std::string(n % 17, '.')));
   }
-  return blocks;
+  return records;
 }
 
 // ---------------------------------------------------------------------------
@@ -112,14 +122,14 @@ class RoundTripTest : public ::testing::TestWithParam<
                           std::tuple<Compression_Codec::CompressionCodec, int32> > {};
 
 TEST_P(RoundTripTest, ReadsBackWhatWasWritten) {
-  const std::vector<Records> blocks = ManyBlocks();
-  const Records records = Flatten(blocks);
+  const Records records = ManyRecords();
   TableFiles files;
   ScopedCacheSize cache(std::get<1>(GetParam()));
   scoped_ptr<SSTable> table(
-      SSTable::Open(files.Write(MakeTable(blocks, std::get<0>(GetParam()))), SSTable::ON_DISK));
+      SSTable::Open(files.Build(records, std::get<0>(GetParam()), 100), SSTable::ON_DISK));
   ASSERT_TRUE(table.get() != NULL);
   EXPECT_EQ(150, table->EntryCount());
+  EXPECT_LT(20, static_cast<OnDiskSSTable*>(table.get())->GetBlockSize());
   EXPECT_EQ(records, ReadAll(*table));
   EXPECT_EQ(Records(records.rbegin(), records.rend()), ReadBackwards(*table));
   for (size_t i = 0; i < records.size(); i += 3) {
@@ -149,9 +159,9 @@ INSTANTIATE_TEST_SUITE_P(CodecsAndCacheSizes, RoundTripTest,
 
 TEST(OnDiskSSTableTest, SeeksAcrossBlockBoundaries) {
   TableFiles files;
+  // Blocks of two records: first keys b and d.
   scoped_ptr<SSTable> table(SSTable::Open(
-      files.Write(MakeTable({{{"b", "0"}, {"c", "0"}}, {{"d", "1"}, {"e", "1"}}}, kPlain)),
-      SSTable::ON_DISK));
+      files.Build({{"b", "0"}, {"c", "0"}, {"d", "1"}, {"e", "1"}}, kPlain, 28), SSTable::ON_DISK));
   ASSERT_TRUE(table.get() != NULL);
   const struct {
     const char* key;
@@ -170,11 +180,11 @@ TEST(OnDiskSSTableTest, SeeksAcrossBlockBoundaries) {
 
 TEST(OnDiskSSTableTest, RunsOfEqualKeysAcrossBlocks) {
   TableFiles files;
-  const std::vector<Records> blocks = {{{"a", "0"}, {"k", "1"}},
-                                       {{"k", "2"}},
-                                       {{"k", "3"}, {"m", "4"}}};
-  scoped_ptr<SSTable> table(SSTable::Open(files.Write(MakeTable(blocks, kPlain)), SSTable::ON_DISK));
+  // Blocks of two records: k is the last of block 0 and the first of block 1.
+  const Records records = {{"a", "0"}, {"k", "1"}, {"k", "2"}, {"k", "3"}, {"m", "4"}};
+  scoped_ptr<SSTable> table(SSTable::Open(files.Build(records, kPlain, 28), SSTable::ON_DISK));
   ASSERT_TRUE(table.get() != NULL);
+  EXPECT_EQ(3, static_cast<OnDiskSSTable*>(table.get())->GetBlockSize());
   scoped_ptr<SSTable::Iterator> it(table->Seek("k"));
   EXPECT_EQ(Records({{"k", "1"}, {"k", "2"}, {"k", "3"}, {"m", "4"}}), ReadForwards(it.get()));
   EXPECT_EQ(Records({{"m", "4"}, {"k", "3"}, {"k", "2"}, {"k", "1"}, {"a", "0"}}),
@@ -211,9 +221,12 @@ TEST(OnDiskSSTableTest, ReverseIteratorCannotSeek) {
 
 TEST(OnDiskSSTableTest, CacheCapacities) {
   const std::string big(10000, 'v');
-  const std::vector<Records> blocks = {{{"a", big}, {"b", big}}, {{"c", big}, {"d", big}}};
-  const Records records = Flatten(blocks);
-  const std::string image = MakeTable(blocks, kPlain);
+  const Records records = {{"a", big}, {"b", big}, {"c", big}, {"d", big}};
+  std::string image;
+  {
+    TableFiles built;
+    ASSERT_TRUE(File::ReadFileToString(built.Build(records, kPlain, 20000), &image));
+  }
   const struct {
     int32 capacity;
     bool second_pass_reads_file;
@@ -294,13 +307,15 @@ TEST(OnDiskSSTableTest, BlocksWithoutRecordsAreSteppedOver) {
 // or fails cleanly and iterates without a fatal record (and, under the
 // sanitizers, without a bad access).
 TEST(OnDiskSSTableTest, DamagedFilesNeverFailAFatalCheck) {
-  const std::vector<Records> blocks = {
-      {{"apple", "red"}, {"banana", "yellow"}},
-      {{"cherry", ""}, {"", "x"}},
-      {{"damson", "purple"}, {"elder", "black"}, {"fig", "green"}}};
-  const Records records = Flatten(blocks);
+  const Records records = {{"", "x"},           {"apple", "red"},   {"banana", "yellow"},
+                           {"cherry", ""},        {"damson", "purple"}, {"elder", "black"},
+                           {"fig", "green"}};
   for (Compression_Codec::CompressionCodec codec : kCodecs) {
-    const std::string good = MakeTable(blocks, codec, {{"k", "v"}});
+    std::string good;
+    {
+      TableFiles built;
+      ASSERT_TRUE(File::ReadFileToString(built.Build(records, codec, 30), &good));
+    }
     std::vector<std::string> variants;
     for (size_t length = 0; length < good.size(); ++length) variants.push_back(good.substr(0, length));
     for (size_t pos = 0; pos < good.size(); ++pos) {
@@ -338,22 +353,19 @@ TEST(OnDiskSSTableTest, DamagedFilesNeverFailAFatalCheck) {
 class OnDiskSSTableThreadsTest : public ::testing::TestWithParam<int32> {};
 
 TEST_P(OnDiskSSTableThreadsTest, RandomLookupsAndIterations) {
-  std::vector<Records> blocks;
-  for (int b = 0; b < 40; ++b) {
-    Records block;
-    for (int i = 0; i < 25; ++i) {
-      char key[16];
-      snprintf(key, sizeof(key), "k%05d", (b * 25 + i) * 2);
-      block.push_back(Record(key, std::string(key) + "-value"));
-    }
-    blocks.push_back(block);
+  // 1000 records of 26 bytes, 25 to a block.
+  Records records;
+  for (int n = 0; n < 1000; ++n) {
+    char key[16];
+    snprintf(key, sizeof(key), "k%05d", n * 2);
+    records.push_back(Record(key, std::string(key) + "-value"));
   }
-  const Records records = Flatten(blocks);
   TableFiles files;
   ScopedCacheSize cache(GetParam());
   scoped_ptr<SSTable> table(
-      SSTable::Open(files.Write(MakeTable(blocks, Compression_Codec::kSnappy)), SSTable::ON_DISK));
+      SSTable::Open(files.Build(records, Compression_Codec::kSnappy, 25 * 26), SSTable::ON_DISK));
   ASSERT_TRUE(table.get() != NULL);
+  ASSERT_EQ(40, static_cast<OnDiskSSTable*>(table.get())->GetBlockSize());
 
   std::atomic<int> mismatches(0);
   std::vector<std::thread> threads;

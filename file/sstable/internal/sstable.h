@@ -43,8 +43,8 @@ class SSTable::Impl {
   bool LoadFile(const std::string& path);
 
   // Reads data block `block_id` and parses it into `block`, uncompressing
-  // with the table's codec; `block` is made with kUnCompress, so that it
-  // keeps no codec of its own. The seek and read status is kept for
+  // with the table's one codec object (a codec of the block's own is not
+  // used: make it with kUnCompress). The seek and read status is kept for
   // GetStatus. A block number outside the index is a fatal check; the result
   // is then false. Calls must not overlap: they share the file and the codec.
   bool LoadDataBlock(int block_id, sstable::DataBlock* block);

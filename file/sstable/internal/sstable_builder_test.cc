@@ -1,0 +1,599 @@
+#include "file/sstable/internal/sstable_builder.h"
+
+#include <errno.h>
+#include <signal.h>
+#include <stdio.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/hash.h"
+#include "base/logging.h"
+#include "base/safe_strerror_posix.h"
+#include "file/file.h"
+#include "file/file_base.h"
+#include "file/sstable/internal/sstable_internal.h"
+#include "gmock/gmock.h"
+#include "gtest/gtest.h"
+
+namespace file {
+namespace {
+
+using sstable::Block;
+using sstable::DataBlock;
+using sstable::FileInfo;
+using sstable::FileTrailer;
+using ::testing::ElementsAre;
+using ::testing::EndsWith;
+
+typedef std::pair<std::string, std::string> Record;
+typedef std::vector<Record> Records;
+
+// ---------------------------------------------------------------------------
+// Reading a table back with the format pieces.
+
+struct ReadBlock {
+  int64 offset;
+  int64 stored_size;
+  int32 uncompressed_size;  // as the index records it
+  std::string first_key;    // as the index records it
+  Records records;
+};
+
+struct ReadTable {
+  std::vector<ReadBlock> blocks;
+  Records metadata;        // the user entries of the file info
+  std::string file_info;   // the file-info image
+  FileTrailer trailer;
+};
+
+// The uncompressed image size of a block holding `records`.
+int64 ImageSize(const Records& records) {
+  int64 size = records.empty() ? 0 : 8;
+  for (size_t i = 0; i < records.size(); ++i) {
+    size += 8 + records[i].first.size() + records[i].second.size();
+  }
+  return size;
+}
+
+// Parses the data index image into *blocks (offsets, sizes, first keys).
+::testing::AssertionResult ParseIndex(const std::string& image, std::vector<ReadBlock>* blocks) {
+  if (image.empty()) return ::testing::AssertionSuccess();
+  if (image.compare(0, 8, "IDXBLK)+") != 0) return ::testing::AssertionFailure() << "index magic";
+  const char* pos = image.data() + 8;
+  const char* end = image.data() + image.size();
+  while (pos < end) {
+    ReadBlock block;
+    int32 key_length;
+    if (!Block::ReadInt64(&pos, end, &block.offset) ||
+        !Block::ReadInt32(&pos, end, &block.uncompressed_size) ||
+        !Block::ReadVint(&pos, end, &key_length) || key_length < 0 || key_length > end - pos) {
+      return ::testing::AssertionFailure() << "index entry " << blocks->size();
+    }
+    block.first_key.assign(pos, key_length);
+    pos += key_length;
+    blocks->push_back(block);
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Reads the table file at `path` and checks that its pieces agree: blocks at
+// the running sums of the stored sizes, the index's sizes and first keys
+// those of the blocks' records, no block without records, and a trailer
+// whose 60 bytes are those of the offsets, counts and sizes found. The index
+// entries' first keys may precede their blocks' first records (see below).
+::testing::AssertionResult ReadBack(const std::string& path, ReadTable* table) {
+  std::string bytes;
+  if (!File::ReadFileToString(path, &bytes)) return ::testing::AssertionFailure() << "no file";
+  const int64 size = bytes.size();
+  if (size < FileTrailer::TrailerSize() || !table->trailer.FromString(bytes.substr(size - 60))) {
+    return ::testing::AssertionFailure() << "trailer";
+  }
+  const int64 info_offset = table->trailer.get_file_info_offset();
+  const int64 index_offset = table->trailer.get_data_index_offset();
+  if (info_offset < 0 || info_offset > index_offset || index_offset > size - 60) {
+    return ::testing::AssertionFailure() << "offsets " << info_offset << ", " << index_offset;
+  }
+  table->file_info = bytes.substr(info_offset, index_offset - info_offset);
+  FileInfo info;
+  if (!info.FromString(table->file_info)) return ::testing::AssertionFailure() << "file info";
+  table->metadata = info.meta_items;
+  ::testing::AssertionResult parsed =
+      ParseIndex(bytes.substr(index_offset, size - 60 - index_offset), &table->blocks);
+  if (!parsed) return parsed;
+  if (static_cast<int32>(table->blocks.size()) != table->trailer.get_data_index_count()) {
+    return ::testing::AssertionFailure() << "index count";
+  }
+
+  int64 expected_offset = 0;
+  int64 total_uncompressed = 0;
+  for (size_t i = 0; i < table->blocks.size(); ++i) {
+    ReadBlock& block = table->blocks[i];
+    const int64 next = i + 1 < table->blocks.size() ? table->blocks[i + 1].offset : info_offset;
+    if (block.offset != expected_offset || next < block.offset) {
+      return ::testing::AssertionFailure() << "offset of block " << i;
+    }
+    block.stored_size = next - block.offset;
+    expected_offset = next;
+    DataBlock data(table->trailer.get_compression_codec());
+    if (!data.FromString(bytes.substr(block.offset, block.stored_size))) {
+      return ::testing::AssertionFailure() << "block " << i;
+    }
+    for (int j = 0; j < data.GetDataItemSize(); ++j) {
+      block.records.push_back(Record(data.GetKey(j), data.GetValue(j)));
+    }
+    if (block.records.empty()) return ::testing::AssertionFailure() << "empty block " << i;
+    // The index names the key of the block's first entry, which may be an
+    // entry with empty key and value that no block stores.
+    if (block.first_key > block.records[0].first) {
+      return ::testing::AssertionFailure() << "first key of block " << i;
+    }
+    if (block.uncompressed_size != ImageSize(block.records)) {
+      return ::testing::AssertionFailure() << "size of block " << i;
+    }
+    total_uncompressed += block.uncompressed_size;
+  }
+  if (expected_offset != info_offset) return ::testing::AssertionFailure() << "data end";
+
+  FileTrailer expected;
+  expected.set_file_info_offset(info_offset);
+  expected.set_data_index_offset(index_offset);
+  expected.set_data_index_count(table->trailer.get_data_index_count());
+  expected.set_total_uncompressed_bytes(static_cast<int32>(total_uncompressed));
+  expected.set_entry_count(table->trailer.get_entry_count());
+  expected.set_compression_codec(table->trailer.get_compression_codec());
+  if (expected.ToString() != bytes.substr(size - 60)) {
+    return ::testing::AssertionFailure() << "trailer bytes";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// All records of a table, in file order.
+Records AllRecords(const ReadTable& table) {
+  Records records;
+  for (size_t i = 0; i < table.blocks.size(); ++i) {
+    records.insert(records.end(), table.blocks[i].records.begin(), table.blocks[i].records.end());
+  }
+  return records;
+}
+
+std::vector<size_t> RecordsPerBlock(const ReadTable& table) {
+  std::vector<size_t> counts;
+  for (size_t i = 0; i < table.blocks.size(); ++i) counts.push_back(table.blocks[i].records.size());
+  return counts;
+}
+
+// The file-info image of a table built from `entries` and `metadata`.
+std::string ExpectedFileInfo(const Records& entries, const Records& metadata) {
+  FileInfo info;
+  int64 key_bytes = 0;
+  int64 value_bytes = 0;
+  std::string last_key;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    key_bytes += entries[i].first.size();
+    value_bytes += entries[i].second.size();
+    last_key = std::max(last_key, entries[i].first);
+  }
+  info.set_last_key(last_key);
+  info.set_avg_key_len(static_cast<int32>(key_bytes / static_cast<int64>(entries.size())));
+  info.set_avg_value_len(static_cast<int32>(value_bytes / static_cast<int64>(entries.size())));
+  std::map<std::string, std::string> first_values;
+  for (size_t i = 0; i < metadata.size(); ++i) first_values.insert(metadata[i]);
+  for (std::map<std::string, std::string>::const_iterator it = first_values.begin();
+       it != first_values.end(); ++it) {
+    info.AddItem(it->first, it->second);
+  }
+  return info.ToString();
+}
+
+// ---------------------------------------------------------------------------
+// Fixture: a directory of its own, captured records, flags restored.
+
+std::vector<std::string>* g_records = NULL;
+
+bool CaptureRecord(int severity, const std::string& text) {
+  const size_t start = text.find("] ") + 2;
+  g_records->push_back(std::string(logging::log_severity_names[severity]) + ": " +
+                       text.substr(start, text.find('\n', start) - start));
+  return true;
+}
+
+SSTableBuildOption Option(const std::string& path, int codec, int block_size) {
+  SSTableBuildOption option;
+  option.SetPath(path);
+  option.SetCompressionCodec(codec);
+  option.SetBlockSize(block_size);
+  return option;
+}
+
+class SingleSSTableBuilderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_records = &records_;
+    logging::SetLogMessageHandler(&CaptureRecord);
+    logging::SetLogItems(false, false, false, false, false);
+    dir_ = ::testing::TempDir() + "/sstable_builder_test_" + std::to_string(getpid());
+    ASSERT_TRUE(File::RecursivelyCreateDir(dir_, 0755));
+  }
+  void TearDown() override {
+    FLAGS_output_path_as_temp_sstable_dir = true;
+    FLAGS_temp_sstable_dir = "/tmp";
+    File::DeleteRecursively(dir_);
+    logging::SetLogMessageHandler(NULL);
+    logging::SetLogItems(false, true, true, true, false);
+    g_records = NULL;
+  }
+
+  std::vector<std::string> TakeRecords() {
+    std::vector<std::string> taken;
+    taken.swap(records_);
+    return taken;
+  }
+
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+
+  // Builds a table from `entries` and `metadata`, added in the order given,
+  // and reads it back into *table.
+  void Build(const SSTableBuildOption& option, const Records& entries, const Records& metadata,
+             ReadTable* table) {
+    SingleSSTableBuilder builder(option);
+    for (size_t i = 0; i < entries.size(); ++i) builder.AddOrDie(entries[i].first, entries[i].second);
+    for (size_t i = 0; i < metadata.size(); ++i) builder.AddMetaData(metadata[i].first, metadata[i].second);
+    ASSERT_TRUE(builder.Flush());
+    EXPECT_TRUE(TakeRecords().empty());
+    EXPECT_FALSE(FileBase::Exists(option.GetPath() + ".sstmp"));
+    ASSERT_TRUE(ReadBack(option.GetPath(), table));
+  }
+
+  std::vector<std::string> records_;
+  std::string dir_;
+};
+
+std::string Key(int i) {
+  char key[16];
+  snprintf(key, sizeof(key), "key%07d", i);
+  return key;
+}
+
+// Entries in descending key order with runs of equal keys, values of many
+// lengths.
+Records DescendingWithDuplicates() {
+  Records entries;
+  for (int i = 199; i >= 0; --i) {
+    entries.push_back(Record(Key(i), std::string(i * 37 % 700, static_cast<char>('a' + i % 26))));
+    if (i % 7 == 0) entries.push_back(Record(Key(i), "second " + Key(i)));
+    if (i % 21 == 0) entries.push_back(Record(Key(i), "third"));
+  }
+  return entries;
+}
+
+// Keys that only unsigned byte order with prefixes first sorts right, and an
+// entry with an empty key.
+Records BinaryKeys() {
+  const std::string kKeys[] = {"\xff", "a\x80", "a", std::string("\x01\0z", 3), "ab", "\x7f", "a\x01"};
+  Records entries;
+  for (size_t i = 0; i < arraysize(kKeys); ++i) {
+    entries.push_back(Record(kKeys[i], std::string(50 * i, 'v')));
+  }
+  entries.push_back(Record("", "empty key"));
+  entries.push_back(Record(std::string(1, '\0'), "zero byte"));
+  return entries;
+}
+
+TEST_F(SingleSSTableBuilderTest, EntriesComeOutSortedStablyInEveryConfiguration) {
+  const int kCodecs[] = {Compression_Codec::kLzo, Compression_Codec::kZlib,
+                         Compression_Codec::kUnCompress, Compression_Codec::kGzip,
+                         Compression_Codec::kSnappy};
+  const int kBlockSizes[] = {4096, 100, 0, -1};
+  const Records shapes[] = {DescendingWithDuplicates(), BinaryKeys()};
+  const Records metadata = {{"zeta", "z"}, {"alpha", "first"}, {"mid", ""}, {"alpha", "second"}};
+  int table_number = 0;
+  for (size_t c = 0; c < arraysize(kCodecs); ++c) {
+    for (size_t b = 0; b < arraysize(kBlockSizes); ++b) {
+      for (size_t s = 0; s < arraysize(shapes); ++s) {
+        SCOPED_TRACE(testing::Message() << "codec " << kCodecs[c] << ", block size "
+                                        << kBlockSizes[b] << ", shape " << s);
+        const std::string path = Path("table" + std::to_string(table_number++));
+        ReadTable table;
+        Build(Option(path, kCodecs[c], kBlockSizes[b]), shapes[s], metadata, &table);
+        if (HasFatalFailure()) return;
+
+        Records expected = shapes[s];
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const Record& a, const Record& b) { return a.first < b.first; });
+        EXPECT_EQ(expected, AllRecords(table));
+        EXPECT_EQ(static_cast<int32>(expected.size()), table.trailer.get_entry_count());
+        EXPECT_EQ(kCodecs[c], table.trailer.get_compression_codec());
+        EXPECT_EQ(ExpectedFileInfo(shapes[s], metadata), table.file_info);
+        EXPECT_EQ(Records({{"alpha", "first"}, {"mid", ""}, {"zeta", "z"}}), table.metadata);
+
+        // Each block was closed at the first record boundary at or after
+        // the block size: the image before its last record was below it.
+        const uint64 block_size = static_cast<uint64>(static_cast<int64>(kBlockSizes[b]));
+        for (size_t i = 0; i < table.blocks.size(); ++i) {
+          const Records& records = table.blocks[i].records;
+          const uint64 before_last =
+              records.size() == 1 ? 0 : ImageSize(Records(records.begin(), records.end() - 1));
+          EXPECT_TRUE(records.size() == 1 || before_last < block_size) << "block " << i;
+          if (i + 1 < table.blocks.size()) {
+            EXPECT_GE(static_cast<uint64>(table.blocks[i].uncompressed_size), block_size);
+          }
+        }
+        if (kBlockSizes[b] == 0) {
+          EXPECT_EQ(expected.size(), table.blocks.size());
+        } else if (kBlockSizes[b] < 0) {
+          EXPECT_EQ(1u, table.blocks.size());
+        }
+      }
+    }
+  }
+}
+
+TEST_F(SingleSSTableBuilderTest, BlocksOfFiveThousandByteEntries) {
+  // After four entries a block holds 8 + 4 * (8 + 10 + 1000) = 4080 bytes,
+  // below 4096, so a fifth is added; after five it holds 5098.
+  Records entries;
+  for (int i = 0; i < 12; ++i) entries.push_back(Record(Key(i), std::string(1000, 'x')));
+  ReadTable table;
+  Build(Option(Path("table"), Compression_Codec::kUnCompress, 4096), entries, Records(), &table);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_THAT(RecordsPerBlock(table), ElementsAre(5u, 5u, 2u));
+  EXPECT_EQ(5098, table.blocks[0].uncompressed_size);
+  EXPECT_EQ(5098, table.blocks[0].stored_size);
+  EXPECT_EQ(Key(5), table.blocks[1].first_key);
+  EXPECT_EQ(Key(10), table.blocks[2].first_key);
+}
+
+TEST_F(SingleSSTableBuilderTest, EntryLargerThanTheBlockSizeStartsAFullBlockAlone) {
+  Records entries;
+  for (int i = 0; i < 5; ++i) entries.push_back(Record(Key(i), std::string(1000, 'x')));
+  entries.push_back(Record(Key(5), std::string(10000, 'y')));
+  entries.push_back(Record(Key(6), "z"));
+  ReadTable table;
+  Build(Option(Path("table"), Compression_Codec::kSnappy, 4096), entries, Records(), &table);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_THAT(RecordsPerBlock(table), ElementsAre(5u, 1u, 1u));
+  EXPECT_EQ(Key(5), table.blocks[1].first_key);
+}
+
+TEST_F(SingleSSTableBuilderTest, BlockSizeZeroWritesNoEmptyBlock) {
+  Records entries;
+  for (int i = 3; i >= 0; --i) entries.push_back(Record(Key(i), "v"));
+  ReadTable table;
+  Build(Option(Path("table"), Compression_Codec::kUnCompress, 0), entries, Records(), &table);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_THAT(RecordsPerBlock(table), ElementsAre(1u, 1u, 1u, 1u));
+  EXPECT_EQ(Key(0), table.blocks[0].first_key);
+  EXPECT_EQ(0, table.blocks[0].offset);
+}
+
+TEST_F(SingleSSTableBuilderTest, EmptyEntryIsCountedButNotStored) {
+  const Records entries = {{"b", "2"}, {"", "x"}, {"", ""}, {"a", "1"}};
+  ReadTable table;
+  Build(Option(Path("table"), Compression_Codec::kUnCompress, 0), entries, Records(), &table);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(Records({{"", "x"}, {"a", "1"}, {"b", "2"}}), AllRecords(table));
+  EXPECT_EQ(4, table.trailer.get_entry_count());
+  // Averages over all four entries: 2 / 4 key bytes, 3 / 4 value bytes.
+  EXPECT_EQ(ExpectedFileInfo(entries, Records()), table.file_info);
+}
+
+TEST_F(SingleSSTableBuilderTest, ExistingOutputIsReplacedOnSuccess) {
+  const std::string path = Path("table");
+  ASSERT_TRUE(File::WriteStringToFile("an older file", path));
+  ReadTable table;
+  Build(Option(path, Compression_Codec::kZlib, 4096), {{"k", "v"}}, Records(), &table);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(Records({{"k", "v"}}), AllRecords(table));
+}
+
+TEST_F(SingleSSTableBuilderTest, EntriesAfterFlushAreIgnored) {
+  const std::string path = Path("table");
+  SingleSSTableBuilder builder(Option(path, Compression_Codec::kUnCompress, 4096));
+  builder.Add("k", "v");
+  ASSERT_TRUE(builder.Flush());
+  std::string before;
+  ASSERT_TRUE(File::ReadFileToString(path, &before));
+  EXPECT_TRUE(builder.Add("later", "v"));
+  builder.AddMetaData("later", "v");
+  std::string after;
+  ASSERT_TRUE(File::ReadFileToString(path, &after));
+  EXPECT_EQ(before, after);
+
+  // A second Flush is a fatal check; when it returns, nothing changes.
+  EXPECT_FALSE(builder.Flush());
+  EXPECT_THAT(TakeRecords(),
+              ElementsAre("FATAL: Check failed: !flushed_. do not flush twice!"));
+  std::string untouched;
+  ASSERT_TRUE(File::ReadFileToString(path, &untouched));
+  EXPECT_EQ(before, untouched);
+}
+
+TEST(SingleSSTableBuilderDeathTest, MisuseStops) {
+  SSTableBuildOption no_path;
+  EXPECT_DEATH({ SingleSSTableBuilder builder(no_path); },
+               "Check failed: !option_\\.GetPath\\(\\)\\.empty\\(\\)\\. ");
+  SSTableBuildOption negative_codec;
+  negative_codec.SetPath(::testing::TempDir() + "/never_written");
+  negative_codec.SetCompressionCodec(-1);
+  EXPECT_DEATH({ SingleSSTableBuilder builder(negative_codec); },
+               "Check failed: false\\. not supported yet!");
+  SSTableBuildOption option;
+  option.SetPath(::testing::TempDir() + "/sstable_builder_flushed_twice");
+  SingleSSTableBuilder builder(option);
+  EXPECT_DEATH(
+      {
+        builder.Flush();
+        builder.Flush();
+      },
+      "Check failed: !flushed_\\. do not flush twice!");
+}
+
+TEST_F(SingleSSTableBuilderTest, NoEntriesWritesNothingAndRemovesALeftover) {
+  const std::string path = Path("table");
+  ASSERT_TRUE(File::WriteStringToFile("leftover", path + ".sstmp"));
+  SingleSSTableBuilder builder(Option(path, Compression_Codec::kUnCompress, 4096));
+  builder.AddMetaData("key", "value");
+  EXPECT_FALSE(builder.Flush());
+  EXPECT_THAT(TakeRecords(),
+              ElementsAre("WARNING: SingleSSTableBuilder flush with no data, just ignore."));
+  EXPECT_FALSE(FileBase::Exists(path));
+  EXPECT_FALSE(FileBase::Exists(path + ".sstmp"));
+}
+
+TEST_F(SingleSSTableBuilderTest, UnwritableDirectoryLeavesNothing) {
+  const std::string path = Path("missing/table");
+  SingleSSTableBuilder builder(Option(path, Compression_Codec::kUnCompress, 4096));
+  builder.Add("k", "v");
+  EXPECT_FALSE(builder.Flush());
+  EXPECT_THAT(TakeRecords(), ElementsAre("ERROR: open file error: " + path + ".sstmp"));
+  EXPECT_FALSE(FileBase::Exists(Path("missing")));
+}
+
+// In a child process whose files may not grow beyond `limit` bytes: builds
+// `entries` with `metadata` into `path` and exits with 0 when Flush failed.
+void BuildWithFileSizeLimit(const std::string& path, const Records& entries,
+                            const Records& metadata, rlim_t limit) {
+  logging::SetLogMessageHandler(NULL);
+  signal(SIGXFSZ, SIG_IGN);
+  struct rlimit size_limit;
+  size_limit.rlim_cur = limit;
+  size_limit.rlim_max = limit;
+  setrlimit(RLIMIT_FSIZE, &size_limit);
+  SingleSSTableBuilder builder(Option(path, Compression_Codec::kUnCompress, 4096));
+  for (size_t i = 0; i < entries.size(); ++i) builder.Add(entries[i].first, entries[i].second);
+  for (size_t i = 0; i < metadata.size(); ++i) {
+    builder.AddMetaData(metadata[i].first, metadata[i].second);
+  }
+  _exit(builder.Flush() ? 1 : 0);
+}
+
+TEST_F(SingleSSTableBuilderTest, FullDiskFailsEachWriteStepAndLeavesTheOutputAlone) {
+  // 1000-byte keys make an index of several buffers, 4 records make a block
+  // of 4440 bytes; one metadata value makes the file info as large.
+  Records entries;
+  for (int i = 0; i < 60; ++i) {
+    entries.push_back(Record(Key(i) + std::string(990, 'k'), std::string(100, 'v')));
+  }
+  const std::string path = Path("table");
+  ReadTable layout;
+  size_t value_size = 20000;
+  Build(Option(path, Compression_Codec::kUnCompress, 4096), entries,
+        {{"meta", std::string(value_size, 'm')}}, &layout);
+  ASSERT_FALSE(HasFatalFailure());
+
+  // The stream writes whole buffers of the file system's block size: place a
+  // buffer boundary 20 bytes into the trailer, so that the trailer's write
+  // pushes out a full buffer and the last 40 bytes wait for the flush.
+  struct stat info;
+  ASSERT_EQ(0, stat(path.c_str(), &info));
+  const int64 buffer = info.st_blksize;
+  const int64 first_index_end = info.st_size - 60;
+  value_size += ((buffer - 20) - first_index_end % buffer + buffer) % buffer;
+  const Records metadata = {{"meta", std::string(value_size, 'm')}};
+  ReadTable table;
+  Build(Option(path, Compression_Codec::kUnCompress, 4096), entries, metadata, &table);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(0, stat(path.c_str(), &info));
+  const int64 info_offset = table.trailer.get_file_info_offset();
+  const int64 index_offset = table.trailer.get_data_index_offset();
+  const int64 index_end = info.st_size - 60;
+  ASSERT_EQ(buffer - 20, index_end % buffer);
+  ASSERT_GT(info_offset, 3 * buffer);
+  ASSERT_GT(index_offset - info_offset, 3 * buffer);
+  ASSERT_GT(index_end - index_offset, 3 * buffer);
+
+  std::string old_table;
+  ASSERT_TRUE(File::ReadFileToString(path, &old_table));
+  const struct {
+    const char* step;
+    int64 limit;
+    std::string record;
+  } kCases[] = {
+      {"data block", info_offset / 2, "\\] fwrite error\\.\n"},
+      {"file info", info_offset + (index_offset - info_offset) / 2, "\\] fwrite error\\.\n"},
+      {"data index", index_offset + (index_end - index_offset) / 2,
+       "\\] fwrite error, size: " + std::to_string(index_end - index_offset) + "\n"},
+      {"trailer", index_end + 10, "\\] fwrite error\\.\n"},
+      {"flush", info.st_size - 10, "\\] flush error: " + path + "\\.sstmp, IO error : flush fail\n"},
+  };
+  for (size_t i = 0; i < arraysize(kCases); ++i) {
+    SCOPED_TRACE(kCases[i].step);
+    EXPECT_EXIT(BuildWithFileSizeLimit(path, entries, metadata, kCases[i].limit),
+                ::testing::ExitedWithCode(0), kCases[i].record);
+    std::string contents;
+    ASSERT_TRUE(File::ReadFileToString(path, &contents));
+    EXPECT_TRUE(contents == old_table);
+    EXPECT_FALSE(FileBase::Exists(path + ".sstmp"));
+  }
+}
+
+TEST_F(SingleSSTableBuilderTest, FingerprintNamedTemporaryFile) {
+  FLAGS_output_path_as_temp_sstable_dir = false;
+  const std::string temp_dir = Path("temp");
+  ASSERT_TRUE(File::CreateDir(temp_dir, 0755));
+  FLAGS_temp_sstable_dir = temp_dir;
+  ReadTable table;
+  Build(Option(Path("table"), Compression_Codec::kGzip, 4096), {{"k", "v"}}, Records(), &table);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(Records({{"k", "v"}}), AllRecords(table));
+  std::vector<std::string> left;
+  ASSERT_TRUE(File::GetFilesInDir(temp_dir, &left));
+  EXPECT_TRUE(left.empty());
+
+  // A directory at the output path refuses the rename: the temporary file,
+  // named by the fingerprint of the output path, keeps the whole table.
+  const std::string blocked = Path("blocked");
+  ASSERT_TRUE(File::CreateDir(blocked, 0755));
+  SingleSSTableBuilder builder(Option(blocked, Compression_Codec::kUnCompress, 4096));
+  builder.Add("k", "v");
+  EXPECT_FALSE(builder.Flush());
+  const std::string temp_path =
+      temp_dir + "/" + base::FingerprintToString(base::Fingerprint(blocked)) + ".sstmp";
+  EXPECT_THAT(TakeRecords(), ElementsAre("ERROR: rename error: " + temp_path + " to " + blocked +
+                                         ", IO error : " + safe_strerror(EISDIR)));
+  ReadTable left_table;
+  ASSERT_TRUE(ReadBack(temp_path, &left_table));
+  EXPECT_EQ(Records({{"k", "v"}}), AllRecords(left_table));
+  EXPECT_TRUE(FileBase::IsDir(blocked));
+}
+
+TEST_F(SingleSSTableBuilderTest, RenameAcrossFileSystemsKeepsTheTemporaryFile) {
+  const std::string other = "/dev/shm";
+  struct stat here;
+  struct stat there;
+  if (stat(dir_.c_str(), &here) != 0 || stat(other.c_str(), &there) != 0 ||
+      here.st_dev == there.st_dev || access(other.c_str(), W_OK) != 0) {
+    GTEST_SKIP() << "no writable second file system at " << other;
+  }
+  const std::string temp_dir = other + "/sstable_builder_test_" + std::to_string(getpid());
+  ASSERT_TRUE(File::CreateDir(temp_dir, 0755));
+  FLAGS_output_path_as_temp_sstable_dir = false;
+  FLAGS_temp_sstable_dir = temp_dir;
+  const std::string path = Path("table");
+  SingleSSTableBuilder builder(Option(path, Compression_Codec::kLzo, 4096));
+  builder.Add("b", "2");
+  builder.Add("a", "1");
+  const bool built = builder.Flush();
+  const std::string temp_path =
+      temp_dir + "/" + base::FingerprintToString(base::Fingerprint(path)) + ".sstmp";
+  ReadTable table;
+  const bool read = ReadBack(temp_path, &table);
+  File::DeleteRecursively(temp_dir);
+
+  EXPECT_FALSE(built);
+  EXPECT_THAT(TakeRecords(), ElementsAre("ERROR: rename error: " + temp_path + " to " + path +
+                                         ", IO error : " + safe_strerror(EXDEV)));
+  EXPECT_FALSE(FileBase::Exists(path));
+  ASSERT_TRUE(read);
+  EXPECT_EQ(Records({{"a", "1"}, {"b", "2"}}), AllRecords(table));
+}
+
+}  // namespace
+}  // namespace file
