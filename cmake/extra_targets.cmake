@@ -25,3 +25,39 @@ if(TAVO_BUILD_BENCH)
     message(STATUS "LevelDB not found: table_bench is not built")
   endif()
 endif()
+
+# The C interface from C: the example program and the C test, compiled as C99
+# with warnings as errors, so that the header stays plain C.
+function(tavo_c_program target source flavour)
+  add_executable(${target} ${source})
+  target_link_libraries(${target} PRIVATE tavotable_sdk_${flavour})
+  set_target_properties(${target} PROPERTIES C_STANDARD 99 C_STANDARD_REQUIRED ON C_EXTENSIONS OFF)
+  target_compile_options(${target} PRIVATE -Wall -Werror)
+endfunction()
+
+# Example program: scripts/build runs build/<config>/examples/tavo_example.
+if(TARGET tavotable_sdk_linux)
+  tavo_c_program(tavo_example examples/tavo_example.c linux)
+  set_target_properties(tavo_example PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/examples)
+endif()
+
+# The C test of the C interface, once per flavour, and the example against each library.
+if(TAVO_BUILD_TESTS)
+  foreach(flavour ${TAVO_FLAVOURS})
+    set(c_test file/sstable/internal/sstable_extern_c_test.c)
+    set(exe file_sstable_internal_sstable_extern_c_test_${flavour})
+    tavo_c_program(${exe} ${c_test} ${flavour})
+    add_test(NAME ${flavour}/${c_test} COMMAND ${exe})
+    set_tests_properties(${flavour}/${c_test} PROPERTIES LABELS ${flavour} TIMEOUT 600)
+
+    if(flavour STREQUAL "linux")
+      set(example_exe tavo_example)
+    else()
+      set(example_exe tavo_example_${flavour})
+      tavo_c_program(${example_exe} examples/tavo_example.c ${flavour})
+    endif()
+    add_test(NAME ${flavour}/examples/tavo_example.c
+             COMMAND ${example_exe} ${CMAKE_CURRENT_BINARY_DIR}/tavo_example_${flavour}.sst)
+    set_tests_properties(${flavour}/examples/tavo_example.c PROPERTIES LABELS ${flavour} TIMEOUT 600)
+  endforeach()
+endif()

@@ -1,0 +1,397 @@
+#include "file/sstable/internal/sstable_extern.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "base/callback_spec.h"
+#include "base/logging.h"
+#include "base/string_util.h"
+
+namespace {
+
+// Numbers 0 to kLastNumber are handed out.
+const uint32 kLastNumber = 0x80000000u;
+
+// Room of a fresh metadata entry array.
+const int32 kMetaDataBlockEntries = 256;
+
+// A new ByteArray holding a copy of `value`; `data` is never null.
+ByteArray* NewByteArray(const std::string& value) {
+  ByteArray* array = new ByteArray;
+  array->length = value.size();
+  array->data = new char[value.size()];
+  memcpy(array->data, value.data(), value.size());
+  return array;
+}
+
+// A new ByteArray without a value.
+ByteArray* NewEmptyByteArray() {
+  ByteArray* array = new ByteArray;
+  array->data = NULL;
+  array->length = 0;
+  return array;
+}
+
+ByteArrayList* NewByteArrayList(const std::vector<std::string>& values) {
+  ByteArrayList* list = new ByteArrayList;
+  list->size = values.size();
+  list->data_list = NULL;
+  if (!values.empty()) {
+    list->data_list = new ByteArray[values.size()];
+    for (size_t i = 0; i < values.size(); ++i) {
+      list->data_list[i].length = values[i].size();
+      list->data_list[i].data = new char[values[i].size()];
+      memcpy(list->data_list[i].data, values[i].data(), values[i].size());
+    }
+  }
+  return list;
+}
+
+// The bytes of a value passed in.
+std::string BytesOf(const ByteArray& array) {
+  if (array.length == 0) return std::string();
+  return std::string(array.data, array.length);
+}
+
+// Appends the values of `iter` from its position up to the first key not
+// less than `limit`, stepping over them.
+void AppendValuesBefore(file::SSTable::Iterator* iter, const std::string& limit,
+                        std::vector<std::string>* values) {
+  while (!iter->done() && iter->key() < limit) {
+    values->push_back(iter->value());
+    iter->Next();
+  }
+}
+
+// Writes `label`, `key` and a newline to standard output and flushes it.
+void PrintKeyLine(const char* label, const std::string& key) {
+  fputs(label, stdout);
+  fwrite(key.data(), 1, key.size(), stdout);
+  fputc('\n', stdout);
+  fflush(stdout);
+}
+
+// The number of the list that `key` belongs to (the key without its last
+// three digits) into *index; false when the key is not of the list layout.
+bool ListIndexOfKey(const std::string& key, uint32* index) {
+  if (key.size() < 4) return false;
+  for (size_t i = 0; i < key.size(); ++i) {
+    if (key[i] < '0' || key[i] > '9') return false;
+  }
+  uint64 value = 0;
+  if (!StringToUint64(key.substr(0, key.size() - 3), &value) || value > 0xFFFFFFFFu) {
+    return false;
+  }
+  *index = static_cast<uint32>(value);
+  return true;
+}
+
+// Room of an entry array that holds `count` entries (see CollectMetaData).
+int64 MetaDataCapacity(int32 count) {
+  int64 capacity = kMetaDataBlockEntries;
+  while (capacity < count) capacity *= 2;
+  return capacity;
+}
+
+}  // namespace
+
+std::string SystemKey(uint32 index) {
+  return StringPrintf("%010u", index);
+}
+
+std::string SystemListKey(uint32 index) {
+  return SystemListKey(index, 0);
+}
+
+std::string SystemListKey(uint32 index, uint32 sub_index) {
+  return StringPrintf("%07u%03u", index, sub_index);
+}
+
+// ---------------------------------------------------------------------------
+// RecordSSTableBuilder
+// ---------------------------------------------------------------------------
+
+RecordSSTableBuilder::RecordSSTableBuilder(const char* path, const char* compression_codec)
+    : file::SingleSSTableBuilder(CreateOption(path, compression_codec)), nextKey(0) {}
+
+file::SSTableBuildOption RecordSSTableBuilder::CreateOption(const char* path,
+                                                            const char* compression_codec) {
+  file::SSTableBuildOption option;
+  option.SetPath(path);
+  option.SetBlockSize(4096);
+  option.SetCompressionCodec(StringToCodec(compression_codec));
+  return option;
+}
+
+int RecordSSTableBuilder::StringToCodec(const char* codecStr) {
+  static const char* const kNames[] = {"kLzo", "kZlib", "kUnCompress", "kGzip", "kSnappy"};
+  for (size_t i = 0; i < arraysize(kNames); ++i) {
+    if (strcmp(codecStr, kNames[i]) == 0) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+bool RecordSSTableBuilder::TakeNumber(uint32* number) {
+  uint32 n = nextKey.load(std::memory_order_relaxed);
+  do {
+    if (n > kLastNumber) return false;
+  } while (!nextKey.compare_exchange_weak(n, n + 1, std::memory_order_relaxed));
+  *number = n;
+  return true;
+}
+
+int RecordSSTableBuilder::Write(const char* value, size_t length) {
+  uint32 n;
+  if (!TakeNumber(&n)) return -1;
+  Add(SystemKey(n), std::string(value, length));
+  return 0;
+}
+
+int RecordSSTableBuilder::WriteList(const std::vector<std::string>& values) {
+  uint32 n;
+  if (!TakeNumber(&n)) return -1;
+  for (size_t j = 0; j < values.size(); ++j) {
+    Add(SystemListKey(n, static_cast<uint32>(j)), values[j]);
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// ListIterator
+// ---------------------------------------------------------------------------
+
+ListIterator::ListIterator(file::SSTable::Iterator* iter, uint32 index)
+    : base_iter_(iter), start_key_(SystemListKey(index)), main_index_(index) {}
+
+ListIterator::~ListIterator() {}
+
+std::string ListIterator::key() const { return start_key_; }
+
+std::string ListIterator::real_key() const {
+  if (base_iter_.get() == NULL) return std::string();
+  return base_iter_->key();
+}
+
+bool ListIterator::done() const {
+  return base_iter_.get() == NULL || base_iter_->done();
+}
+
+std::vector<std::string> ListIterator::value_list() {
+  std::vector<std::string> values;
+  if (base_iter_.get() == NULL) return values;
+  const std::string next = SystemListKey(main_index_ + 1);
+  AppendValuesBefore(base_iter_.get(), next, &values);
+  if (!base_iter_->done() && base_iter_->key() > next) {
+    LOG(WARNING) << "Note: iter exceeds next_key, " << base_iter_->key() << " vs. " << next;
+  }
+  return values;
+}
+
+void ListIterator::Next() {
+  if (base_iter_.get() == NULL) return;
+  const std::string end = SystemListKey(main_index_ + 1);
+  while (!base_iter_->done() && base_iter_->key() < end) base_iter_->Next();
+  // The first key at or after `end` begins the next list, or a later one
+  // when list numbers are missing. A key of no later list (a key of the
+  // current or an earlier list out of numeric order, or a key outside the
+  // layout) is stepped over, so every call moves on.
+  int skipped = 0;
+  while (!base_iter_->done()) {
+    const std::string found = base_iter_->key();
+    if (found == end) {
+      ++main_index_;
+      break;
+    }
+    uint32 index;
+    if (ListIndexOfKey(found, &index) && index > main_index_) {
+      LOG(WARNING) << "no list " << main_index_ + 1 << ", moving from list " << main_index_
+                   << " to list " << index << " at key " << found;
+      main_index_ = index;
+      break;
+    }
+    ++skipped;
+    base_iter_->Next();
+  }
+  if (skipped > 0) {
+    LOG(WARNING) << "stepped over " << skipped << " keys of no list after list " << main_index_;
+  }
+  if (!base_iter_->done()) start_key_ = SystemListKey(main_index_);
+}
+
+// ---------------------------------------------------------------------------
+// Metadata collection
+// ---------------------------------------------------------------------------
+
+bool CollectMetaData(const std::string& key, const std::string& value, MetaDataList* list) {
+  if (list->count >= kMetaDataBlockEntries && list->count == MetaDataCapacity(list->count)) {
+    if (list->count > INT32_MAX / 2) return false;
+    void* grown = realloc(list->entries, 2 * static_cast<size_t>(list->count) * sizeof(MetaDataEntry));
+    if (grown == NULL) {
+      LOG(ERROR) << "out of memory listing metadata after " << list->count << " entries";
+      return false;
+    }
+    list->entries = static_cast<MetaDataEntry*>(grown);
+  }
+  char* key_copy = strdup(key.c_str());
+  char* value_copy = strdup(value.c_str());
+  if (key_copy == NULL || value_copy == NULL) {
+    free(key_copy);
+    free(value_copy);
+    LOG(ERROR) << "out of memory listing metadata after " << list->count << " entries";
+    return false;
+  }
+  list->entries[list->count].key = key_copy;
+  list->entries[list->count].value = value_copy;
+  ++list->count;
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// The C interface
+// ---------------------------------------------------------------------------
+
+extern "C" {
+
+TavoTable* TavoTableOpen(const char* path) {
+  return file::SSTable::Open(path, file::SSTable::ON_DISK);
+}
+
+void TavoTableClose(TavoTable* table) { delete table; }
+
+ByteArray* TavoTableRead(TavoTable* table, uint32_t index) {
+  std::string value;
+  if (!table->Lookup(SystemKey(index), &value)) return NewEmptyByteArray();
+  return NewByteArray(value);
+}
+
+ByteArrayList* TavoTableReadList(TavoTable* table, uint32_t index) {
+  // The values from the list's first key up to the first key of the next
+  // number, whether or not that number has a list.
+  scoped_ptr<file::SSTable::Iterator> iter(table->Seek(SystemListKey(index)));
+  std::vector<std::string> values;
+  AppendValuesBefore(iter.get(), SystemListKey(index + 1), &values);
+  return NewByteArrayList(values);
+}
+
+ByteArray* TavoTableGetMetaData(TavoTable* table, const char* key) {
+  return NewByteArray(table->GetMetaData(key));
+}
+
+void TavoTableGetAllMetaData(TavoTable* table, MetaDataList* metaList) {
+  metaList->count = 0;
+  metaList->entries =
+      static_cast<MetaDataEntry*>(malloc(kMetaDataBlockEntries * sizeof(MetaDataEntry)));
+  if (metaList->entries == NULL) {
+    LOG(ERROR) << "out of memory listing metadata";
+    return;
+  }
+  scoped_ptr<base::ResultCallback2<bool, const std::string&, const std::string&> > callback(
+      base::NewPermanentCallback(&CollectMetaData, metaList));
+  table->IterMetaData(callback.get());
+  if (metaList->count == 0) {
+    free(metaList->entries);
+    metaList->entries = NULL;
+    return;
+  }
+  void* shrunk =
+      realloc(metaList->entries, static_cast<size_t>(metaList->count) * sizeof(MetaDataEntry));
+  if (shrunk != NULL) metaList->entries = static_cast<MetaDataEntry*>(shrunk);
+}
+
+int TavoTableGetEntryCount(TavoTable* table) { return table->EntryCount(); }
+
+ByteArray* GetFileMetaData(const char* path, const char* key) {
+  std::string value;
+  if (!file::SSTable::GetMetaData(path, key, &value)) return NewEmptyByteArray();
+  return NewByteArray(value);
+}
+
+int GetFileEntryCount(const char* path) {
+  int count = 0;
+  if (!file::SSTable::GetEntryCount(path, &count)) return -1;
+  return count;
+}
+
+TavoIterator* TavoTableCreateIterator(TavoTable* table, uint32_t index) {
+  return table->Seek(SystemKey(index));
+}
+
+ByteArray* IteratorGetRecord(TavoIterator* iter) { return NewByteArray(iter->value()); }
+
+bool IteratorHasNext(TavoIterator* iter) { return !iter->done(); }
+
+void IteratorNext(TavoIterator* iter) { iter->Next(); }
+
+void PrintIterKey(TavoIterator* iter) {
+  if (iter == NULL) return;
+  PrintKeyLine("iter->key(): ", iter->key());
+}
+
+void IteratorDelete(TavoIterator* iter) { delete iter; }
+
+TavoListIterator* TavoTableCreateListIterator(TavoTable* table, uint32_t index) {
+  return new ListIterator(table->Seek(SystemListKey(index)), index);
+}
+
+ByteArrayList* IteratorGetList(TavoListIterator* iter) {
+  if (iter == NULL) return NewByteArrayList(std::vector<std::string>());
+  return NewByteArrayList(iter->value_list());
+}
+
+bool ListIteratorHasNext(TavoListIterator* iter) { return iter != NULL && !iter->done(); }
+
+void ListIteratorNext(TavoListIterator* iter) {
+  if (iter != NULL) iter->Next();
+}
+
+void PrintListIterKey(TavoListIterator* iter) {
+  if (iter == NULL) return;
+  PrintKeyLine("iter->key(): ", iter->key());
+  PrintKeyLine("iter->real_key(): ", iter->real_key());
+}
+
+void ListIteratorDelete(TavoListIterator* iter) { delete iter; }
+
+TavoTableBuilder* TavoTableBuilderCreate(const char* path, const char* compression_codec) {
+  return new RecordSSTableBuilder(path, compression_codec);
+}
+
+int TavoTableBuilderWrite(TavoTableBuilder* builder, const ByteArray* record) {
+  return builder->Write(record->length == 0 ? "" : record->data, record->length);
+}
+
+int TavoTableBuilderWriteList(TavoTableBuilder* builder, const ByteArrayList* list) {
+  std::vector<std::string> values;
+  values.reserve(list->size);
+  for (size_t i = 0; i < list->size; ++i) {
+    values.push_back(BytesOf(list->data_list[i]));
+  }
+  return builder->WriteList(values);
+}
+
+void TavoTableBuilderAddMetaData(TavoTableBuilder* builder, const char* key,
+                                 const ByteArray* value) {
+  builder->AddMetaData(key, BytesOf(*value));
+}
+
+void TavoTableBuilderBuild(TavoTableBuilder* builder) {
+  if (builder == NULL) return;
+  builder->Flush();
+  delete builder;
+}
+
+void FreeByteArray(ByteArray* array) {
+  if (array == NULL) return;
+  delete[] array->data;
+  delete array;
+}
+
+void FreeByteArrayList(ByteArrayList* list) {
+  if (list == NULL) return;
+  for (size_t i = 0; i < list->size; ++i) delete[] list->data_list[i].data;
+  delete[] list->data_list;
+  delete list;
+}
+
+}  // extern "C"
