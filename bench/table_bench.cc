@@ -41,10 +41,7 @@
 #include <thread>
 #include <vector>
 
-#if __has_include("file/sstable/internal/sstable_extern.h")
 #include "file/sstable/internal/sstable_extern.h"
-#define TAVO_BENCH_HAVE_C_INTERFACE 1
-#endif
 
 namespace {
 
@@ -207,7 +204,6 @@ class LevelDbSide : public Side {
   std::unique_ptr<leveldb::Table> table_;
 };
 
-#ifdef TAVO_BENCH_HAVE_C_INTERFACE
 // Ours, through the exported C interface only.
 class OursSide : public Side {
  public:
@@ -216,7 +212,7 @@ class OursSide : public Side {
 
   bool Build(const Records& r, const std::string& path, bool snappy) override {
     unlink(path.c_str());
-    auto* builder =
+    TavoTableBuilder* builder =
         TavoTableBuilderCreate(path.c_str(), snappy ? "kSnappy" : "kUnCompress");
     for (const std::string& v : r.values) {
       ByteArray record;
@@ -249,7 +245,7 @@ class OursSide : public Side {
   uint64_t Scan(size_t* count) override {
     uint64_t sum = 0;
     size_t n = 0;
-    auto* it = TavoTableCreateIterator(table_, 0);
+    TavoIterator* it = TavoTableCreateIterator(table_, 0);
     for (; IteratorHasNext(it); IteratorNext(it)) {
       ByteArray* value = IteratorGetRecord(it);
       sum += Touch(value->data, value->length);
@@ -262,21 +258,8 @@ class OursSide : public Side {
   }
 
  private:
-  decltype(TavoTableOpen("")) table_ = nullptr;
+  TavoTable* table_ = nullptr;
 };
-#else
-// Until the C interface is part of the library, our side builds nothing.
-class OursSide : public Side {
- public:
-  const char* name() const override { return "ours"; }
-  bool available() const override { return false; }
-  bool Build(const Records&, const std::string&, bool) override { return false; }
-  bool Open(const std::string&) override { return false; }
-  void Close() override {}
-  uint64_t Read(uint32_t) override { return 0; }
-  uint64_t Scan(size_t*) override { return 0; }
-};
-#endif
 
 // Median of the repetitions' values.
 // -1 (not measured) when there is none.
@@ -532,7 +515,7 @@ int main(int argc, char** argv) {
 
     if (!snappy) {
       // memcpy of the uncompressed file's bytes.
-      const std::string bytes = ReadWholeFile(paths[ours.available() ? 0 : 1]);
+      const std::string bytes = ReadWholeFile(paths[0]);
       std::string copy(bytes.size(), '\0');
       std::vector<double> speeds;
       for (int rep = 0; rep < 5; ++rep) {
