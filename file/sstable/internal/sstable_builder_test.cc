@@ -15,10 +15,13 @@
 
 #include "base/hash.h"
 #include "base/logging.h"
+#include "base/scoped_ptr.h"
 #include "base/safe_strerror_posix.h"
 #include "file/file.h"
 #include "file/file_base.h"
 #include "file/sstable/internal/sstable_internal.h"
+#include "file/sstable/internal/sstable_test_util.h"
+#include "file/sstable/public/sstable.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 
@@ -83,11 +86,54 @@ int64 ImageSize(const Records& records) {
   return ::testing::AssertionSuccess();
 }
 
+// All records of a table, in file order.
+Records AllRecords(const ReadTable& table) {
+  Records records;
+  for (size_t i = 0; i < table.blocks.size(); ++i) {
+    records.insert(records.end(), table.blocks[i].records.begin(), table.blocks[i].records.end());
+  }
+  return records;
+}
+
+// Opens the table at `path` with the on-disk reader and checks that it
+// gives `records` forwards and backwards, the first record of each key by
+// Lookup, `entry_count` and the user entries `metadata`.
+::testing::AssertionResult ReadWithReader(const std::string& path, const Records& records,
+                                          int entry_count, const Records& metadata) {
+  scoped_ptr<SSTable> table(SSTable::Open(path, SSTable::ON_DISK));
+  if (table.get() == NULL) return ::testing::AssertionFailure() << "reader: open";
+  if (table->EntryCount() != entry_count) return ::testing::AssertionFailure() << "reader: count";
+  Records forward;
+  scoped_ptr<SSTable::Iterator> it(table->NewIterator());
+  for (; !it->done(); it->Next()) forward.push_back(Record(it->key(), it->value()));
+  if (forward != records) return ::testing::AssertionFailure() << "reader: forward";
+  Records backward;
+  it.reset(table->NewReverseIterator());
+  for (; !it->done(); it->Next()) backward.push_back(Record(it->key(), it->value()));
+  if (!std::equal(backward.rbegin(), backward.rend(), records.begin(), records.end())) {
+    return ::testing::AssertionFailure() << "reader: backward";
+  }
+  for (size_t i = 0; i < records.size(); ++i) {
+    if (i > 0 && records[i].first == records[i - 1].first) continue;
+    std::string value;
+    if (!table->Lookup(records[i].first, &value) || value != records[i].second) {
+      return ::testing::AssertionFailure() << "reader: lookup of record " << i;
+    }
+  }
+  for (size_t i = 0; i < metadata.size(); ++i) {
+    if (table->GetMetaData(metadata[i].first) != metadata[i].second) {
+      return ::testing::AssertionFailure() << "reader: metadata " << metadata[i].first;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
 // Reads the table file at `path` and checks that its pieces agree: blocks at
 // the running sums of the stored sizes, the index's sizes and first keys
 // those of the blocks' records, no block without records, and a trailer
 // whose 60 bytes are those of the offsets, counts and sizes found. The index
 // entries' first keys may precede their blocks' first records (see below).
+// Then reads the table again with the reader.
 ::testing::AssertionResult ReadBack(const std::string& path, ReadTable* table) {
   std::string bytes;
   if (!File::ReadFileToString(path, &bytes)) return ::testing::AssertionFailure() << "no file";
@@ -151,17 +197,10 @@ int64 ImageSize(const Records& records) {
   if (expected.ToString() != bytes.substr(size - 60)) {
     return ::testing::AssertionFailure() << "trailer bytes";
   }
-  return ::testing::AssertionSuccess();
+  return ReadWithReader(path, AllRecords(*table), table->trailer.get_entry_count(),
+                        table->metadata);
 }
 
-// All records of a table, in file order.
-Records AllRecords(const ReadTable& table) {
-  Records records;
-  for (size_t i = 0; i < table.blocks.size(); ++i) {
-    records.insert(records.end(), table.blocks[i].records.begin(), table.blocks[i].records.end());
-  }
-  return records;
-}
 
 std::vector<size_t> RecordsPerBlock(const ReadTable& table) {
   std::vector<size_t> counts;
@@ -195,15 +234,6 @@ std::string ExpectedFileInfo(const Records& entries, const Records& metadata) {
 // ---------------------------------------------------------------------------
 // Fixture: a directory of its own, captured records, flags restored.
 
-std::vector<std::string>* g_records = NULL;
-
-bool CaptureRecord(int severity, const std::string& text) {
-  const size_t start = text.find("] ") + 2;
-  g_records->push_back(std::string(logging::log_severity_names[severity]) + ": " +
-                       text.substr(start, text.find('\n', start) - start));
-  return true;
-}
-
 SSTableBuildOption Option(const std::string& path, int codec, int block_size) {
   SSTableBuildOption option;
   option.SetPath(path);
@@ -215,9 +245,6 @@ SSTableBuildOption Option(const std::string& path, int codec, int block_size) {
 class SingleSSTableBuilderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_records = &records_;
-    logging::SetLogMessageHandler(&CaptureRecord);
-    logging::SetLogItems(false, false, false, false, false);
     dir_ = ::testing::TempDir() + "/sstable_builder_test_" + std::to_string(getpid());
     ASSERT_TRUE(File::RecursivelyCreateDir(dir_, 0755));
   }
@@ -225,16 +252,9 @@ class SingleSSTableBuilderTest : public ::testing::Test {
     FLAGS_output_path_as_temp_sstable_dir = true;
     FLAGS_temp_sstable_dir = "/tmp";
     File::DeleteRecursively(dir_);
-    logging::SetLogMessageHandler(NULL);
-    logging::SetLogItems(false, true, true, true, false);
-    g_records = NULL;
   }
 
-  std::vector<std::string> TakeRecords() {
-    std::vector<std::string> taken;
-    taken.swap(records_);
-    return taken;
-  }
+  std::vector<std::string> TakeRecords() { return log_.Take(); }
 
   std::string Path(const std::string& name) const { return dir_ + "/" + name; }
 
@@ -251,7 +271,7 @@ class SingleSSTableBuilderTest : public ::testing::Test {
     ASSERT_TRUE(ReadBack(option.GetPath(), table));
   }
 
-  std::vector<std::string> records_;
+  sstable::test::LogCapture log_;  // every record; a failed check returns
   std::string dir_;
 };
 
