@@ -1,7 +1,9 @@
 # Example programs, benchmarks and other optional targets.
 
-# Benchmarks (Google Benchmark): cmake -DTAVO_BUILD_BENCH=ON, then build and
-# run compression_bench, kova_fp_bench or sstable_builder_bench.
+# Benchmarks: cmake -DTAVO_BUILD_BENCH=ON, then build and run compression_bench,
+# kova_fp_bench or sstable_builder_bench (Google Benchmark), or table_bench
+# (against LevelDB's tables; bench/table_bench.sh installs LevelDB, builds and
+# runs it).
 option(TAVO_BUILD_BENCH "Build the benchmarks under bench/" OFF)
 if(TAVO_BUILD_BENCH)
   find_package(benchmark REQUIRED)
@@ -14,6 +16,14 @@ if(TAVO_BUILD_BENCH)
   add_executable(sstable_builder_bench bench/sstable_builder_bench.cc)
   target_link_libraries(sstable_builder_bench PRIVATE tavotable_sdk_${bench_flavour}
     benchmark::benchmark)
+  find_library(LEVELDB_LIBRARY leveldb)
+  if(LEVELDB_LIBRARY)
+    add_executable(table_bench bench/table_bench.cc)
+    target_link_libraries(table_bench PRIVATE tavotable_sdk_${bench_flavour}
+      ${LEVELDB_LIBRARY} ${SNAPPY_LIBRARY} Threads::Threads)
+  else()
+    message(STATUS "LevelDB not found: table_bench is not built")
+  endif()
 endif()
 
 # The C interface from C: the example program and the C test, compiled as C99

@@ -25,12 +25,6 @@ bool HoldBlock(const OnDiskSSTable* table, int block_id, base::shared_ptr<DataBl
   return block->get() != NULL;
 }
 
-// Copies record `index` of `block` out.
-void CopyRecord(const DataBlock& block, int index, std::string* key, std::string* value) {
-  *key = block.GetKey(index);
-  *value = block.GetValue(index);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -108,7 +102,7 @@ bool OnDiskIterator::NextItem() {
 }
 
 void OnDiskIterator::TakeRecord() {
-  CopyRecord(*cached_block_, data_idx_, &key_, &value_);
+  cached_block_->CopyRecord(data_idx_, &key_, &value_);
   done_ = false;
 }
 
@@ -148,7 +142,7 @@ bool OnDiskReverseIterator::NextItem() {
 }
 
 void OnDiskReverseIterator::TakeRecord() {
-  CopyRecord(*cached_block_, data_idx_, &key_, &value_);
+  cached_block_->CopyRecord(data_idx_, &key_, &value_);
   done_ = false;
 }
 

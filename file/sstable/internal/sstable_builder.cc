@@ -62,7 +62,12 @@ bool SingleSSTableBuilder::Flush() {
   for (std::deque<SSTableEntry>::const_iterator it = d_data_.begin(); it != d_data_.end(); ++it) {
     data_index_.push_back(&*it);
   }
-  std::stable_sort(data_index_.begin(), data_index_.end(), CompairString);
+  // Entries often come in key order already (the C interface numbers them
+  // that way): one pass tells, and the sort, whose result would be the same
+  // order, is skipped.
+  if (!std::is_sorted(data_index_.begin(), data_index_.end(), CompairString)) {
+    std::stable_sort(data_index_.begin(), data_index_.end(), CompairString);
+  }
 
   // One temporary path for the whole build, whatever the flags do meanwhile.
   const std::string temp_path = GetTempSSTablePath(option_.GetPath());

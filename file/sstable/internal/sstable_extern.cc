@@ -87,6 +87,20 @@ bool ListIndexOfKey(const std::string& key, uint32* index) {
   return true;
 }
 
+// Appends the decimal digits of `value`, zero-padded to at least `width`
+// digits (at most 10), to *out. Keys are made on every read and write, so
+// this stands in for a formatted print.
+void AppendPadded(uint32 value, int width, std::string* out) {
+  char digits[10];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  if (width > n) out->append(width - n, '0');
+  while (n > 0) out->push_back(digits[--n]);
+}
+
 // Room of an entry array that holds `count` entries (see CollectMetaData).
 int64 MetaDataCapacity(int32 count) {
   int64 capacity = kMetaDataBlockEntries;
@@ -97,7 +111,9 @@ int64 MetaDataCapacity(int32 count) {
 }  // namespace
 
 std::string SystemKey(uint32 index) {
-  return StringPrintf("%010u", index);
+  std::string key;
+  AppendPadded(index, 10, &key);
+  return key;
 }
 
 std::string SystemListKey(uint32 index) {
@@ -105,7 +121,10 @@ std::string SystemListKey(uint32 index) {
 }
 
 std::string SystemListKey(uint32 index, uint32 sub_index) {
-  return StringPrintf("%07u%03u", index, sub_index);
+  std::string key;
+  AppendPadded(index, 7, &key);
+  AppendPadded(sub_index, 3, &key);
+  return key;
 }
 
 // ---------------------------------------------------------------------------

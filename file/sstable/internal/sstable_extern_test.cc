@@ -450,6 +450,7 @@ INSTANTIATE_TEST_SUITE_P(Codecs, CInterfaceTest,
 // ---------------------------------------------------------------------------
 
 TEST(SystemKeyTest, Layout) {
+  EXPECT_EQ("0000000000", SystemKey(0));
   EXPECT_EQ("0000000042", SystemKey(42));
   EXPECT_EQ("4294967295", SystemKey(4294967295u));
   EXPECT_EQ("0000005000", SystemListKey(5));
@@ -457,6 +458,7 @@ TEST(SystemKeyTest, Layout) {
   EXPECT_EQ("0000123456", SystemListKey(123, 456));
   EXPECT_EQ("12345678001", SystemListKey(12345678, 1));
   EXPECT_EQ("00000011000", SystemListKey(1, 1000));
+  EXPECT_EQ("42949672954294967295", SystemListKey(4294967295u, 4294967295u));
 }
 
 TEST(RecordSSTableBuilderTest, StringToCodec) {

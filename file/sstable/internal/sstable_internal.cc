@@ -203,6 +203,19 @@ std::string DataBlock::GetValue(size_t index) const {
   return std::string(image_.data() + item.key_offset + item.key_size, item.value_size);
 }
 
+void DataBlock::CopyRecord(size_t index, std::string* key, std::string* value) const {
+  CHECK(index < data_items_.size() && !data_items_.empty())
+      << index << ", " << data_items_.size();
+  if (index >= data_items_.size()) {
+    key->clear();
+    value->clear();
+    return;
+  }
+  const DataItem& item = data_items_[index];
+  key->assign(image_.data() + item.key_offset, item.key_size);
+  value->assign(image_.data() + item.key_offset + item.key_size, item.value_size);
+}
+
 bool DataBlock::KeyLess(size_t index, const std::string& key) const {
   CHECK(index < data_items_.size() && !data_items_.empty())
       << index << ", " << data_items_.size();
@@ -277,6 +290,13 @@ bool DataBlock::ParseRecords() {
     }
     const DataItem item = {static_cast<size_t>(field - begin), static_cast<uint32>(key_size),
                            static_cast<uint32>(value_size)};
+    // The records of a block tend to be of one size: room for as many as the
+    // first one's size fits in the image saves growing the vector record by
+    // record (at most one entry per 8 bytes of image).
+    if (data_items_.empty()) {
+      const size_t record = field + key_size + value_size - pos;
+      data_items_.reserve((end - pos + record - 1) / record);
+    }
     data_items_.push_back(item);
     pos = field + key_size + value_size;
   }

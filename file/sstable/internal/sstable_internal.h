@@ -134,6 +134,10 @@ class DataBlock : public Block {
   // is not below GetDataItemSize() is a fatal check; the result is then empty.
   std::string GetKey(size_t index) const;
   std::string GetValue(size_t index) const;
+  // Sets *key and *value to the key and the value of parsed record `index`,
+  // reusing their storage (what an iterator does at each step). An index that
+  // is not below GetDataItemSize() is a fatal check; both are then emptied.
+  void CopyRecord(size_t index, std::string* key, std::string* value) const;
 
   // The stored image of the records added. When the codec fails, logs
   // "compress failed!" at ERROR and gives an empty image.

@@ -423,6 +423,23 @@ TEST_F(SSTableInternalTest, GetKeyAndValueOutOfRange) {
             TakeRecords());
 }
 
+TEST_F(SSTableInternalTest, CopyRecordReusesTheStrings) {
+  DataBlock block(Compression_Codec::kUnCompress);
+  ASSERT_TRUE(block.FromString(
+      Bytes("DATABLK*\x00\x00\x00\x01\x00\x00\x00\x00k\x00\x00\x00\x03\x00\x00\x00\x03keyval", 31)));
+  std::string key(100, 'x');
+  std::string value(100, 'y');
+  block.CopyRecord(1, &key, &value);
+  EXPECT_EQ(Item("key", "val"), Item(key, value));
+  block.CopyRecord(0, &key, &value);
+  EXPECT_EQ(Item("k", ""), Item(key, value));
+  block.CopyRecord(2, &key, &value);
+  EXPECT_EQ(Item("", ""), Item(key, value));
+  EXPECT_EQ(std::vector<std::string>(
+                {"FATAL: Check failed: index < data_items_.size() && !data_items_.empty(). 2, 2"}),
+            TakeRecords());
+}
+
 TEST_F(SSTableInternalTest, ParseWithASharedCodec) {
   DataBlock writer(Compression_Codec::kSnappy);
   writer.AddItem("ab", "1");

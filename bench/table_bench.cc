@@ -1,0 +1,554 @@
+// The C interface's tables against LevelDB's (leveldb::TableBuilder and
+// leveldb::Table), in one process run, the two sides alternating on every
+// repetition so that a shared machine's load falls on both alike.
+//
+//   bash bench/table_bench.sh            (installs LevelDB, builds, runs)
+//   build/bench/table_bench [--dir=D] [--records=N] [--reps=R] [--side=ours|leveldb]
+//   (--side runs one library only, for a profiler)
+//
+// Workloads, for the codecs snappy and none:
+//   W1 build: N records (10-digit keys, 100-byte values half compressible)
+//      from memory to a complete file synced to disk; block size 4096.
+//   W2 random point reads of existing keys (N, uniformly random), warm page
+//      cache, block cache of 128 blocks of 4 KiB on both sides.
+//   W3 a full forward scan touching every value.
+//   W4 open plus the first read.
+//   W5 random point reads from 8 threads on one open table.
+//   memory: the peak resident growth of W1 (each build runs in a child).
+// References: snappy decompression of the same data blocks (the ceiling of a
+// scan) and a memcpy of the file's bytes.
+#include <fcntl.h>
+#include <leveldb/cache.h>
+#include <leveldb/env.h>
+#include <leveldb/iterator.h>
+#include <leveldb/options.h>
+#include <leveldb/table.h>
+#include <leveldb/table_builder.h>
+#include <snappy.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "file/sstable/internal/sstable_extern.h"
+
+namespace {
+
+constexpr size_t kBlockSize = 4096;
+constexpr int kCacheBlocks = 128;
+constexpr int kThreads = 8;
+constexpr int kOpens = 200;
+
+double Now() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec + ts.tv_nsec * 1e-9;
+}
+
+// Deterministic records: the keys the C interface forms for record numbers
+// 0..n-1 and values of 100 bytes whose second half repeats the first.
+struct Records {
+  std::vector<std::string> keys;
+  std::vector<std::string> values;
+  size_t raw_bytes = 0;
+};
+
+Records MakeRecords(size_t n) {
+  Records r;
+  std::mt19937_64 rng(16);
+  r.keys.reserve(n);
+  r.values.reserve(n);
+  char key[24];
+  for (size_t i = 0; i < n; ++i) {
+    snprintf(key, sizeof(key), "%010zu", i);
+    r.keys.emplace_back(key);
+    std::string v(100, ' ');
+    for (int j = 0; j < 50; ++j) v[j] = static_cast<char>(' ' + rng() % 95);
+    memcpy(&v[50], v.data(), 50);
+    r.values.push_back(v);
+    r.raw_bytes += r.keys.back().size() + v.size();
+  }
+  return r;
+}
+
+std::vector<uint32_t> RandomIndices(size_t count, size_t n, uint64_t seed) {
+  std::mt19937_64 rng(seed);
+  std::uniform_int_distribution<uint32_t> pick(0, n - 1);
+  std::vector<uint32_t> out(count);
+  for (auto& i : out) i = pick(rng);
+  return out;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::string out;
+  FILE* f = fopen(path.c_str(), "rb");
+  if (f == nullptr) return out;
+  char buf[1 << 16];
+  size_t got;
+  while ((got = fread(buf, 1, sizeof(buf), f)) > 0) out.append(buf, got);
+  fclose(f);
+  return out;
+}
+
+bool SyncFile(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) return false;
+  bool ok = fsync(fd) == 0;
+  close(fd);
+  return ok;
+}
+
+// Value checksums computed by both sides so that every read value is touched.
+inline uint64_t Touch(const char* data, size_t n) {
+  return n == 0 ? 0 : n + static_cast<unsigned char>(data[0]) +
+                          static_cast<unsigned char>(data[n - 1]);
+}
+
+// One library behind the workloads.
+class Side {
+ public:
+  virtual ~Side() {}
+  virtual const char* name() const = 0;
+  virtual bool available() const { return enabled_; }
+  void set_enabled(bool enabled) { enabled_ = enabled; }
+  // W1; returns false when the build failed.
+  virtual bool Build(const Records& r, const std::string& path, bool snappy) = 0;
+  virtual bool Open(const std::string& path) = 0;
+  virtual void Close() = 0;
+  // Reads record `index` of the open table and returns its Touch.
+  virtual uint64_t Read(uint32_t index) = 0;
+  // Scans the open table; returns the sum of Touch over all values and sets
+  // *count to the number of entries.
+  virtual uint64_t Scan(size_t* count) = 0;
+
+ private:
+  bool enabled_ = true;
+};
+
+class LevelDbSide : public Side {
+ public:
+  LevelDbSide() : cache_(leveldb::NewLRUCache(kCacheBlocks * kBlockSize)) {}
+  ~LevelDbSide() override { Close(); }
+  const char* name() const override { return "leveldb"; }
+
+  bool Build(const Records& r, const std::string& path, bool snappy) override {
+    leveldb::Options options;
+    options.block_size = kBlockSize;
+    options.compression = snappy ? leveldb::kSnappyCompression : leveldb::kNoCompression;
+    leveldb::WritableFile* file = nullptr;
+    if (!leveldb::Env::Default()->NewWritableFile(path, &file).ok()) return false;
+    std::unique_ptr<leveldb::WritableFile> owned(file);
+    leveldb::TableBuilder builder(options, file);
+    for (size_t i = 0; i < r.keys.size(); ++i) builder.Add(r.keys[i], r.values[i]);
+    return builder.Finish().ok() && file->Sync().ok() && file->Close().ok();
+  }
+
+  bool Open(const std::string& path) override {
+    Close();
+    uint64_t size = 0;
+    leveldb::RandomAccessFile* file = nullptr;
+    if (!leveldb::Env::Default()->GetFileSize(path, &size).ok() ||
+        !leveldb::Env::Default()->NewRandomAccessFile(path, &file).ok())
+      return false;
+    file_.reset(file);
+    options_.block_cache = cache_.get();
+    leveldb::Table* table = nullptr;
+    if (!leveldb::Table::Open(options_, file, size, &table).ok()) return false;
+    table_.reset(table);
+    return true;
+  }
+
+  void Close() override {
+    table_.reset();
+    file_.reset();
+  }
+
+  uint64_t Read(uint32_t index) override {
+    char key[24];
+    snprintf(key, sizeof(key), "%010u", index);
+    std::unique_ptr<leveldb::Iterator> it(table_->NewIterator(leveldb::ReadOptions()));
+    it->Seek(key);
+    if (!it->Valid() || it->key() != leveldb::Slice(key)) return 0;
+    std::string value = it->value().ToString();  // what a Get returns
+    return Touch(value.data(), value.size());
+  }
+
+  uint64_t Scan(size_t* count) override {
+    uint64_t sum = 0;
+    size_t n = 0;
+    std::unique_ptr<leveldb::Iterator> it(table_->NewIterator(leveldb::ReadOptions()));
+    for (it->SeekToFirst(); it->Valid(); it->Next()) {
+      leveldb::Slice v = it->value();
+      sum += Touch(v.data(), v.size());
+      ++n;
+    }
+    *count = n;
+    return sum;
+  }
+
+ private:
+  std::unique_ptr<leveldb::Cache> cache_;
+  leveldb::Options options_;
+  std::unique_ptr<leveldb::RandomAccessFile> file_;
+  std::unique_ptr<leveldb::Table> table_;
+};
+
+// Ours, through the exported C interface only.
+class OursSide : public Side {
+ public:
+  ~OursSide() override { Close(); }
+  const char* name() const override { return "ours"; }
+
+  bool Build(const Records& r, const std::string& path, bool snappy) override {
+    unlink(path.c_str());
+    TavoTableBuilder* builder =
+        TavoTableBuilderCreate(path.c_str(), snappy ? "kSnappy" : "kUnCompress");
+    for (const std::string& v : r.values) {
+      ByteArray record;
+      record.data = const_cast<char*>(v.data());
+      record.length = v.size();
+      if (TavoTableBuilderWrite(builder, &record) != 0) return false;
+    }
+    TavoTableBuilderBuild(builder);
+    return SyncFile(path);
+  }
+
+  bool Open(const std::string& path) override {
+    Close();
+    table_ = TavoTableOpen(path.c_str());
+    return table_ != nullptr;
+  }
+
+  void Close() override {
+    TavoTableClose(table_);
+    table_ = nullptr;
+  }
+
+  uint64_t Read(uint32_t index) override {
+    ByteArray* value = TavoTableRead(table_, index);
+    uint64_t t = Touch(value->data, value->length);
+    FreeByteArray(value);
+    return t;
+  }
+
+  uint64_t Scan(size_t* count) override {
+    uint64_t sum = 0;
+    size_t n = 0;
+    TavoIterator* it = TavoTableCreateIterator(table_, 0);
+    for (; IteratorHasNext(it); IteratorNext(it)) {
+      ByteArray* value = IteratorGetRecord(it);
+      sum += Touch(value->data, value->length);
+      FreeByteArray(value);
+      ++n;
+    }
+    IteratorDelete(it);
+    *count = n;
+    return sum;
+  }
+
+ private:
+  TavoTable* table_ = nullptr;
+};
+
+// Median of the repetitions' values.
+// -1 (not measured) when there is none.
+double Median(std::vector<double> v) {
+  if (v.empty()) return -1;
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+long ProcStatusKb(const char* field) {
+  FILE* f = fopen("/proc/self/status", "r");
+  if (f == nullptr) return -1;
+  char line[256];
+  long kb = -1;
+  const size_t len = strlen(field);
+  while (fgets(line, sizeof(line), f) != nullptr) {
+    if (strncmp(line, field, len) == 0) {
+      kb = atol(line + len);
+      break;
+    }
+  }
+  fclose(f);
+  return kb;
+}
+
+// A build measured in a child process: seconds and the growth of the peak
+// resident set over the resident set before the build (records in memory).
+struct BuildResult {
+  double seconds = -1;
+  long peak_growth_kb = -1;
+};
+
+BuildResult BuildInChild(Side* side, const Records& r, const std::string& path, bool snappy) {
+  int fds[2];
+  BuildResult result;
+  if (pipe(fds) != 0) return result;
+  fflush(stdout);
+  fflush(stderr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    // Resets the peak to the present resident set.
+    FILE* f = fopen("/proc/self/clear_refs", "w");
+    if (f != nullptr) {
+      fputs("5", f);
+      fclose(f);
+    }
+    const long before = ProcStatusKb("VmRSS:");
+    BuildResult child;
+    const double t0 = Now();
+    const bool ok = side->Build(r, path, snappy);
+    child.seconds = ok ? Now() - t0 : -1;
+    child.peak_growth_kb = ProcStatusKb("VmHWM:") - before;
+    ssize_t w = write(fds[1], &child, sizeof(child));
+    _exit(w == sizeof(child) ? 0 : 1);
+  }
+  close(fds[1]);
+  if (pid > 0) {
+    if (read(fds[0], &result, sizeof(result)) != sizeof(result)) result = BuildResult();
+    waitpid(pid, nullptr, 0);
+  }
+  close(fds[0]);
+  return result;
+}
+
+struct Row {
+  std::string op;
+  std::string unit;
+  double ours;
+  double theirs;
+  bool lower_is_better;
+};
+
+std::string Fmt(double v, const char* suffix) {
+  if (v < 0) return "-";
+  char buf[32];
+  snprintf(buf, sizeof(buf), "%.3f%s", v, suffix);
+  return buf;
+}
+
+// Reference rows carry their figure in the first column.
+void PrintRows(const std::vector<Row>& rows) {
+  printf("\n%-36s %12s %12s %8s\n", "operation", "ours", "leveldb", "ratio");
+  for (const Row& row : rows) {
+    double ratio = -1;
+    if (row.ours > 0 && row.theirs > 0)
+      ratio = row.lower_is_better ? row.theirs / row.ours : row.ours / row.theirs;
+    printf("%-36s %12s %12s %8s\n", (row.op + " (" + row.unit + ")").c_str(),
+           Fmt(row.ours, "").c_str(), Fmt(row.theirs, "").c_str(), Fmt(ratio, "x").c_str());
+  }
+  printf("ratio: ours over leveldb for throughputs, leveldb over ours for memory "
+         "(above 1 means ours is better)\n");
+  fflush(stdout);
+}
+
+// The data blocks of an uncompressed table as the record layout (4-byte key
+// and value lengths, big-endian, then the bytes) cut at the block size, each
+// compressed with snappy.
+std::vector<std::string> SnappyBlocks(const Records& r, size_t* raw_total) {
+  std::vector<std::string> blocks;
+  std::string block;
+  *raw_total = 0;
+  auto put32 = [&block](uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8) block.push_back(static_cast<char>(v >> s));
+  };
+  auto flush = [&]() {
+    std::string out;
+    snappy::Compress(block.data(), block.size(), &out);
+    *raw_total += block.size();
+    blocks.push_back(out);
+    block.clear();
+  };
+  for (size_t i = 0; i < r.keys.size(); ++i) {
+    put32(r.keys[i].size());
+    put32(r.values[i].size());
+    block += r.keys[i];
+    block += r.values[i];
+    if (block.size() >= kBlockSize) flush();
+  }
+  if (!block.empty()) flush();
+  return blocks;
+}
+
+const char* Arg(int argc, char** argv, const char* name, const char* fallback) {
+  const size_t len = strlen(name);
+  for (int i = 1; i < argc; ++i)
+    if (strncmp(argv[i], name, len) == 0 && argv[i][len] == '=') return argv[i] + len + 1;
+  return fallback;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string dir = Arg(argc, argv, "--dir", "/tmp/tavo_table_bench");
+  const size_t n = strtoul(Arg(argc, argv, "--records", "1000000"), nullptr, 10);
+  const int reps = atoi(Arg(argc, argv, "--reps", "3"));
+  if (n == 0 || reps <= 0) {
+    fprintf(stderr, "usage: table_bench [--dir=D] [--records=N] [--reps=R] [--side=S]\n");
+    return 2;
+  }
+  mkdir(dir.c_str(), 0755);
+  printf("records %zu, reps %d, directory %s, %u hardware threads\n", n, reps, dir.c_str(),
+         std::thread::hardware_concurrency());
+
+  const Records records = MakeRecords(n);
+  const std::vector<uint32_t> reads = RandomIndices(n, n, 2);
+  printf("raw bytes of keys and values: %.1f MB\n", records.raw_bytes / 1e6);
+
+  OursSide ours;
+  LevelDbSide leveldb;
+  Side* sides[2] = {&ours, &leveldb};
+  const std::string only = Arg(argc, argv, "--side", "");
+  for (Side* side : sides)
+    if (!only.empty() && only != side->name()) side->set_enabled(false);
+  std::vector<Row> rows;
+  bool failed = false;
+
+  for (bool snappy : {true, false}) {
+    const std::string codec = snappy ? "snappy" : "none";
+    std::string paths[2];
+    for (int s = 0; s < 2; ++s) paths[s] = dir + "/" + sides[s]->name() + "_" + codec + ".tbl";
+    std::vector<double> w1[2], mem[2], w2[2], w3[2], w4[2], w5[2];
+
+    // W1 and memory, each build in a child of its own.
+    for (int rep = 0; rep < reps; ++rep) {
+      for (int k = 0; k < 2; ++k) {
+        const int s = (rep + k) % 2;
+        if (!sides[s]->available()) continue;
+        BuildResult b = BuildInChild(sides[s], records, paths[s], snappy);
+        if (b.seconds < 0) {
+          fprintf(stderr, "%s: build failed (%s)\n", sides[s]->name(), codec.c_str());
+          failed = true;
+          continue;
+        }
+        w1[s].push_back(n / b.seconds / 1e6);
+        mem[s].push_back(b.peak_growth_kb / 1024.0);
+      }
+    }
+    struct stat st[2];
+    for (int s = 0; s < 2; ++s) {
+      if (!sides[s]->available()) continue;
+      if (stat(paths[s].c_str(), &st[s]) != 0) {
+        fprintf(stderr, "%s: no table at %s\n", sides[s]->name(), paths[s].c_str());
+        return 1;
+      }
+      ReadWholeFile(paths[s]);  // warms the page cache
+      printf("%s %s: %lld bytes\n", sides[s]->name(), codec.c_str(),
+             static_cast<long long>(st[s].st_size));
+    }
+
+    for (int rep = 0; rep < reps; ++rep) {
+      for (int k = 0; k < 2; ++k) {
+        const int s = (rep + k) % 2;
+        Side* side = sides[s];
+        if (!side->available()) continue;
+        // W4: open plus first read (the read of a random record).
+        double total = 0;
+        for (int i = 0; i < kOpens; ++i) {
+          const double t0 = Now();
+          if (!side->Open(paths[s]) || side->Read(reads[i]) == 0) {
+            fprintf(stderr, "%s: open or first read failed\n", side->name());
+            return 1;
+          }
+          total += Now() - t0;
+          side->Close();
+        }
+        w4[s].push_back(kOpens / total / 1e3);
+
+        // W2, a fresh table (empty cache) each repetition.
+        side->Open(paths[s]);
+        uint64_t sum = 0;
+        double t0 = Now();
+        for (uint32_t i : reads) sum += side->Read(i);
+        w2[s].push_back(n / (Now() - t0) / 1e6);
+        if (sum == 0) failed = true;
+
+        // W3.
+        size_t count = 0;
+        t0 = Now();
+        sum = side->Scan(&count);
+        w3[s].push_back(n / (Now() - t0) / 1e6);
+        if (count != n) {
+          fprintf(stderr, "%s: scan saw %zu of %zu records\n", side->name(), count, n);
+          failed = true;
+        }
+
+        // W5: 8 threads, each its own share of random reads.
+        std::vector<std::thread> threads;
+        const size_t per = n / kThreads;
+        t0 = Now();
+        for (int t = 0; t < kThreads; ++t) {
+          threads.emplace_back([side, &reads, per, t]() {
+            uint64_t s2 = 0;
+            for (size_t i = t * per; i < (t + 1) * per; ++i) s2 += side->Read(reads[i]);
+            if (s2 == 0) fprintf(stderr, "no value read\n");
+          });
+        }
+        for (auto& th : threads) th.join();
+        w5[s].push_back(per * kThreads / (Now() - t0) / 1e6);
+        side->Close();
+      }
+    }
+
+    rows.push_back({"W1 build " + codec, "M rec/s", Median(w1[0]), Median(w1[1]), false});
+    rows.push_back({"W1 peak RSS growth " + codec, "MB", Median(mem[0]), Median(mem[1]), true});
+    rows.push_back({"W2 random reads " + codec, "M rec/s", Median(w2[0]), Median(w2[1]), false});
+    rows.push_back({"W3 scan " + codec, "M rec/s", Median(w3[0]), Median(w3[1]), false});
+    rows.push_back({"W4 open+first read " + codec, "k/s", Median(w4[0]), Median(w4[1]), false});
+    rows.push_back({"W5 8-thread reads " + codec, "M rec/s", Median(w5[0]), Median(w5[1]), false});
+    rows.push_back({"W5 over own W2 " + codec, "x", Median(w5[0]) / Median(w2[0]),
+                    Median(w5[1]) / Median(w2[1]), false});
+    if (w2[0].empty()) rows.back().ours = -1;
+
+    if (!snappy) {
+      // memcpy of the uncompressed file's bytes.
+      const std::string bytes = ReadWholeFile(paths[0]);
+      std::string copy(bytes.size(), '\0');
+      std::vector<double> speeds;
+      for (int rep = 0; rep < 5; ++rep) {
+        const double t0 = Now();
+        memcpy(&copy[0], bytes.data(), bytes.size());
+        speeds.push_back(bytes.size() / (Now() - t0) / 1e9);
+      }
+      rows.push_back({"ref: memcpy of the table file", "GB/s", Median(speeds), -1, false});
+    }
+  }
+
+  // Snappy decompression of the data blocks (the ceiling of a snappy scan).
+  size_t raw_total = 0;
+  const std::vector<std::string> blocks = SnappyBlocks(records, &raw_total);
+  std::string out(2 * kBlockSize + 1024, '\0');
+  std::vector<double> speeds;
+  for (int rep = 0; rep < 5; ++rep) {
+    const double t0 = Now();
+    for (const std::string& b : blocks) {
+      size_t len = 0;
+      if (!snappy::GetUncompressedLength(b.data(), b.size(), &len) || len > out.size() ||
+          !snappy::RawUncompress(b.data(), b.size(), &out[0]))
+        failed = true;
+    }
+    speeds.push_back(n / (Now() - t0) / 1e6);
+  }
+  rows.push_back({"ref: snappy decompress blocks", "M rec/s", Median(speeds), -1, false});
+  printf("snappy reference: %zu blocks, %.1f MB raw\n", blocks.size(), raw_total / 1e6);
+
+  PrintRows(rows);
+  printf("W1 memory target: at most %.1f MB (2 x raw bytes)\n", 2 * records.raw_bytes / 1e6);
+  for (int s = 0; s < 2; ++s)
+    for (const char* codec : {"snappy", "none"})
+      unlink((dir + "/" + sides[s]->name() + "_" + codec + ".tbl").c_str());
+  return failed ? 1 : 0;
+}
