@@ -43,6 +43,9 @@ void RegisterFlagOf(const char* file, const char* name, const char* type, const 
   (void)registerer;
 }
 
+// A word longer than any piece of the dump, then a short one.
+const std::string kLongWordHelp = std::string(90, 'w') + " end";
+
 // The flags of a made-up program "fr_tool", spread over files in several
 // directories, so that the listings can be checked whole.
 struct FrToolFlags {
@@ -64,7 +67,7 @@ struct FrToolFlags {
                          base::kStrippedFlagHelp, true);
     RegisterFlagOf<bool>("fr_tool_main.cc", "fr_verbose", "bool", "talk more", false);
     RegisterFlagOf<int32>("lw/long_word.cc", "long_word", "int32",
-                          (new std::string(std::string(90, 'w') + " end"))->c_str(), 1);
+                          kLongWordHelp.c_str(), 1);
   }
 } g_fr_tool_flags;
 
