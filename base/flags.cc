@@ -786,14 +786,17 @@ void ParseFlagList(const char* value, std::vector<std::string>* flags) {
     } else {
       len = strlen(value);
     }
+    // After an exit hook that returns, nothing of the list is used.
     if (len == 0) {
       ReportError(DIE, "ERROR: empty flaglist entry\n");
+      flags->clear();
       return;
     }
     if (value[0] == '-') {
       const std::string entry(value, len);
       ReportError(DIE, "ERROR: flag \"%*s\" begins with '-'\n", static_cast<int>(len),
                   entry.c_str());
+      flags->clear();
       return;
     }
     flags->push_back(std::string(value, len));
@@ -1074,12 +1077,10 @@ bool CommandLineFlagParser::ReportErrors() {
   if (!FLAGS_undefok.empty()) {
     std::vector<std::string> flaglist;
     ParseFlagList(FLAGS_undefok.c_str(), &flaglist);
+    // Both forms of a listed name are excused, also when both were given.
     for (size_t i = 0; i < flaglist.size(); ++i) {
-      if (undefined_names_.count(flaglist[i])) {
-        error_flags_[flaglist[i]] = "";
-      } else if (undefined_names_.count("no" + flaglist[i])) {
-        error_flags_["no" + flaglist[i]] = "";
-      }
+      if (undefined_names_.count(flaglist[i])) error_flags_[flaglist[i]] = "";
+      if (undefined_names_.count("no" + flaglist[i])) error_flags_["no" + flaglist[i]] = "";
     }
   }
   if (allow_command_line_reparsing) {
