@@ -3,14 +3,16 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
 
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/env.h"
+#include "base/logging_test_util.h"
+#include "base/string_util.h"
+#include "file/file.h"
+#include "file/file_test_util.h"
 #include "gtest/gtest.h"
 
 DECLARE_bool(help);
@@ -158,17 +160,6 @@ class FreshChildProcesses {
   const std::string saved_;
 };
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path.c_str(), std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-bool EndsWith(const std::string& s, const std::string& suffix) {
-  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 class FlagsReportingTest : public testing::Test {
  protected:
   void SetUp() override { UseProgram(); }
@@ -187,11 +178,8 @@ class FlagsReportingTest : public testing::Test {
     return RunDispatcher();
   }
 
-  static std::string DumpPath() {
-    return testing::TempDir() + "flags_reporting_dump_" + std::to_string(getpid());
-  }
-
   base::FlagSaver saver_;
+  file::test::ScratchDir scratch_;
 };
 
 TEST(DescribeOneFlagTest, WrapsBelowColumn80) {
@@ -337,7 +325,7 @@ TEST_F(FlagsReportingTest, PackageOfTheMainFiles) {
 
 TEST_F(FlagsReportingTest, DispatcherActsOnTheFirstHelpFlagSet) {
   base::SetBuildingEnv("target", kTarget);
-  const std::string dump_path = DumpPath();
+  const std::string dump_path = scratch_.Path("dump");
   const std::string dump_setting = "flag_dump_file=" + dump_path;
   const struct {
     const char* first;
@@ -360,7 +348,7 @@ TEST_F(FlagsReportingTest, DispatcherActsOnTheFirstHelpFlagSet) {
       // The listing shows current values, the second flag's included.
       EXPECT_EQ(alone.out.substr(0, alone.out.find("<flag>")),
                 both.out.substr(0, both.out.find("<flag>")));
-      EXPECT_TRUE(EndsWith(both.out, "</AllFlags>\n"));
+      EXPECT_TRUE(EndsWith(both.out, "</AllFlags>\n", true));
     } else {
       EXPECT_EQ(alone.out, both.out) << kCases[i].first;
     }
@@ -368,7 +356,7 @@ TEST_F(FlagsReportingTest, DispatcherActsOnTheFirstHelpFlagSet) {
     EXPECT_EQ(1, both.exit_calls) << kCases[i].first;
     EXPECT_EQ(0, both.status) << kCases[i].first;
   }
-  EXPECT_NE(0, access(dump_path.c_str(), F_OK));
+  EXPECT_FALSE(file::File::Exists(dump_path));
 
   // With no help flag set the dispatcher does nothing.
   const Dispatch none = DispatchWith({});
@@ -396,7 +384,7 @@ TEST_F(FlagsReportingTest, XmlListing) {
                            "<program>fr_tool</program>\n"
                            "<usage>reads &amp; writes &lt;tables></usage>\n"
                            "<flag><file>"));
-  EXPECT_TRUE(EndsWith(d.out, "</flag>\n</AllFlags>\n"));
+  EXPECT_TRUE(EndsWith(d.out, "</flag>\n</AllFlags>\n", true));
   // Only '&' and '<' are escaped, and an inserted "&amp;" is not escaped again.
   EXPECT_NE(std::string::npos,
             d.out.find("\n<flag><file>" + kThisFile +
@@ -441,8 +429,7 @@ TEST_F(FlagsReportingTest, VersionAlignsTheBuildSettings) {
 
 TEST_F(FlagsReportingTest, DumpListsEveryFlagInFlagFileForm) {
   base::SetBuildingEnv("target", kTarget);
-  const std::string path = DumpPath();
-  unlink(path.c_str());
+  const std::string path = scratch_.Path("dump");
   Set("fr_one_a=9");
   Set("flag_dump_file=" + path);
   const Dispatch d = RunDispatcher();
@@ -453,8 +440,8 @@ TEST_F(FlagsReportingTest, DumpListsEveryFlagInFlagFileForm) {
   EXPECT_EQ("", FLAGS_flag_dump_file);
   EXPECT_EQ(0, RunDispatcher().exit_calls);
 
-  const std::string dump = ReadFile(path);
-  unlink(path.c_str());
+  std::string dump;
+  ASSERT_TRUE(file::File::ReadFileToString(path, &dump));
   EXPECT_EQ(0u, dump.find("# binary://fr:fr_tool\n\n" + kBar + "\n# filename: "));
   const std::string sections =
       kBar + "\n\n\n" + kBar + "\n# filename: fr_bin/fr_tool.cc\n" +
@@ -482,7 +469,7 @@ TEST_F(FlagsReportingTest, DumpListsEveryFlagInFlagFileForm) {
             dump.find(kBar + "\n# filename: lw/long_word.cc\n\n# " + std::string(90, 'w') +
                       "\n# end\n# type: int32\n# default: 1\n--long_word=1\n" + kBar));
   // The last flag's line is followed by the bar alone.
-  EXPECT_TRUE(EndsWith(dump, "\n" + kBar));
+  EXPECT_TRUE(EndsWith(dump, "\n" + kBar, true));
   const std::string before_bar = dump.substr(0, dump.size() - kBar.size() - 1);
   EXPECT_EQ(0, before_bar.compare(before_bar.rfind('\n') + 1, 2, "--"));
 
@@ -507,29 +494,38 @@ TEST_F(FlagsReportingTest, DumpListsEveryFlagInFlagFileForm) {
 
 TEST_F(FlagsReportingTest, DumpToAnUnwritablePathIsFatal) {
   base::SetBuildingEnv("target", kTarget);
-  EXPECT_DEATH(
-      {
-        FLAGS_flag_dump_file = "/no/such/dir/dump";
-        base::HandleCommandLineHelpFlags();
-      },
-      "Check failed: file\\. can not write flag dump file: /no/such/dir/dump");
+  const std::string path = scratch_.Path("no_such_dir/dump");
+  Set("flag_dump_file=" + path);
+  logging::test::LogCapture log;
+  const Dispatch d = RunDispatcher();
+  EXPECT_NE(std::string::npos,
+            log.text().find("Check failed: file. can not write flag dump file: " + path + "\n"))
+      << log.text();
+  EXPECT_FALSE(file::File::Exists(path));
+  EXPECT_EQ(1, d.exit_calls);
+  EXPECT_EQ(0, d.status);
 }
 
 // The tests below need a process in which nothing has set the saved
 // arguments or the build settings.
 
+// Without the build setting "target" the dump is a fatal check (which
+// returns here, its record taken) and writes nothing.
+bool DumpWithoutTargetChecksAndWritesNothing() {
+  file::test::ScratchDir scratch;
+  const std::string path = scratch.Path("dump");
+  FLAGS_flag_dump_file = path;
+  logging::test::LogCapture log;
+  const Dispatch d = RunDispatcher();
+  fprintf(stderr, "log [%s]\n", log.text().c_str());
+  return log.text().find("Check failed: base::GetBuildingEnv(\"target\", &target). \n") !=
+             std::string::npos &&
+         !file::File::Exists(path) && d.exit_calls == 1 && d.status == 0;
+}
+
 TEST(FlagsReportingDeathTest, DumpWithoutTargetIsFatalAndWritesNothing) {
   FreshChildProcesses fresh;
-  // The child runs this body again: the path must not depend on the process.
-  const std::string path = testing::TempDir() + "flags_reporting_no_target";
-  unlink(path.c_str());
-  EXPECT_DEATH(
-      {
-        FLAGS_flag_dump_file = path;
-        base::HandleCommandLineHelpFlags();
-      },
-      "Check failed: base::GetBuildingEnv\\(\"target\", &target\\)\\. ");
-  EXPECT_NE(0, access(path.c_str(), F_OK));
+  EXPECT_EXIT(exit(DumpWithoutTargetChecksAndWritesNothing() ? 0 : 1), testing::ExitedWithCode(0), "");
 }
 
 TEST(FlagsReportingDeathTest, VersionWithoutBuildSettings) {
