@@ -259,12 +259,14 @@ TEST_F(InMemorySSTableTest, FilesThatCannotBeLoadedGiveNull) {
 
 // Every truncation and single-byte change of a small multi-block file opens
 // or fails cleanly, without a fatal record (and, under the sanitizers,
-// without a bad access).
+// without a bad access). Plain blocks and snappy's, which carry no checksum,
+// let damaged records through to the parser; the codecs' own decoders are
+// tested with their module.
 TEST_F(InMemorySSTableTest, DamagedFilesNeverFailAFatalCheck) {
   const std::vector<Records> blocks = {
       {{"", "x"}, {"apple", "red"}}, {{"banana", "yellow"}, {"cherry", ""}}, {{"damson", "plum"}}};
   const std::string path = Write("");
-  for (Compression_Codec::CompressionCodec codec : kAllCodecs) {
+  for (Compression_Codec::CompressionCodec codec : {kPlain, Compression_Codec::kSnappy}) {
     const std::string good = MakeTable(blocks, codec, {{"owner", "me"}});
     LogCapture capture;
     for (size_t pos = 0; pos < good.size(); ++pos) {
