@@ -124,6 +124,9 @@ TEST_F(InMemorySSTableTest, SeeksLandOnTheFirstValueOfAGroup) {
   const Records records = {{"a", "1"}, {"a", "2"}, {"b", "3"}};
   scoped_ptr<SSTable> table(Open(MakeTable({{records[0]}, {records[1], records[2]}}, kPlain)));
   ASSERT_TRUE(table.get() != NULL);
+  const InMemoryDataVector& groups = static_cast<InMemorySSTable*>(table.get())->data();
+  ASSERT_EQ(2u, groups.size());
+  EXPECT_EQ(std::vector<std::string>({"1", "2"}), groups[0].second);
   EXPECT_EQ(records, ReadAll(*table));
   const struct {
     const char* key;
@@ -157,6 +160,7 @@ TEST_F(InMemorySSTableTest, UnsortedRecordsStayInFileOrder) {
   scoped_ptr<SSTable> table(
       Open(MakeTable({{records[0], records[1]}, {records[2], records[3]}, {records[4]}}, kPlain)));
   ASSERT_TRUE(table.get() != NULL);
+  EXPECT_EQ(4u, static_cast<InMemorySSTable*>(table.get())->data().size());
   EXPECT_EQ(Tail(records, 1), ReadAll(*table));
   EXPECT_EQ(records, ReadFrom(*table, "b"));
   EXPECT_EQ(records, ReadFrom(*table, "aa"));
