@@ -1046,7 +1046,7 @@ std::string CommandLineFlagParser::ProcessOptionsFromStringLocked(
       in_filename_section = true;
       flags_are_relevant = false;
     }
-    for (size_t word = 0; !flags_are_relevant && word <= line.size();) {
+    for (size_t word = 0; !flags_are_relevant && word < line.size();) {
       size_t word_end = line.find(' ', word);
       if (word_end == std::string::npos) word_end = line.size();
       const std::string name = line.substr(word, word_end - word);
