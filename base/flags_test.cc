@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/flags_reporting.h"
 #include "base/logging.h"
 #include "gtest/gtest.h"
 
@@ -251,7 +252,11 @@ class Args {
 };
 
 int g_exit_status = -1;
-void RecordExit(int status) { g_exit_status = status; }
+std::vector<int> g_exit_statuses;
+void RecordExit(int status) {
+  g_exit_status = status;
+  g_exit_statuses.push_back(status);
+}
 
 std::string Value(const char* name) {
   std::string value = "<none>";
@@ -275,6 +280,7 @@ class FlagParseTest : public testing::Test {
   void SetUp() override {
     base::commandlineflags_exitfunc = &RecordExit;
     g_exit_status = -1;
+    g_exit_statuses.clear();
   }
   void TearDown() override { base::commandlineflags_exitfunc = &exit; }
 
@@ -418,6 +424,31 @@ TEST_F(FlagParseTest, DidYouReallyMeanIsOnlyAWarning) {
   EXPECT_EQ("", Parse({"--test_string", "-x"}));
   EXPECT_EQ("-x", FLAGS_test_string);
   EXPECT_EQ(-1, g_exit_status);
+}
+
+TEST_F(FlagParseTest, HelpFlagsActBeforeErrorsAreReported) {
+  for (const bool with_help : {true, false}) {
+    base::FlagSaver saver;
+    g_exit_statuses.clear();
+    Args args({"--version", "--nonesuch"});
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    if (with_help) {
+      base::ParseCommandLineFlags(&args.argc, &args.argv, true);
+    } else {
+      base::ParseCommandLineNonHelpFlags(&args.argc, &args.argv, true);
+    }
+    EXPECT_EQ("ERROR: unknown command line flag 'nonesuch'\n",
+              testing::internal::GetCapturedStderr());
+    const std::string version = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(with_help ? 0 : std::string::npos, version.find(base::GetVersionInfo()));
+    EXPECT_EQ(with_help ? std::vector<int>({0, 1}) : std::vector<int>({1}), g_exit_statuses);
+  }
+  g_exit_statuses.clear();
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(base::ReadFlagsFromString("--version\n", NULL, true));
+  EXPECT_EQ(0u, testing::internal::GetCapturedStdout().find(base::GetVersionInfo()));
+  EXPECT_EQ(std::vector<int>({0}), g_exit_statuses);
 }
 
 TEST_F(FlagParseTest, FlagFileLines) {
