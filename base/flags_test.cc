@@ -264,13 +264,11 @@ std::string Value(const char* name) {
   return value;
 }
 
-std::string WriteTempFile(const std::string& name, const std::string& contents) {
-  const std::string path = testing::TempDir() + "flags_test_" + name;
-  FILE* f = fopen(path.c_str(), "w");
-  fwrite(contents.data(), 1, contents.size(), f);
-  fclose(f);
-  return path;
+// A path of this process's own (both flavours' tests run at once).
+std::string TempPath(const std::string& name) {
+  return testing::TempDir() + "flags_test_" + std::to_string(getpid()) + "_" + name;
 }
+
 
 // Every test starts from the flags' state before it and puts it back after;
 // the exit hook records the status and returns, so that error paths can be
@@ -282,7 +280,20 @@ class FlagParseTest : public testing::Test {
     g_exit_status = -1;
     g_exit_statuses.clear();
   }
-  void TearDown() override { base::commandlineflags_exitfunc = &exit; }
+  void TearDown() override {
+    base::commandlineflags_exitfunc = &exit;
+    for (const std::string& path : files_) unlink(path.c_str());
+  }
+
+  // Writes a file that the test's end removes; returns its path.
+  std::string WriteTempFile(const std::string& name, const std::string& contents) {
+    const std::string path = TempPath(name);
+    FILE* f = fopen(path.c_str(), "w");
+    fwrite(contents.data(), 1, contents.size(), f);
+    fclose(f);
+    files_.push_back(path);
+    return path;
+  }
 
   // Runs a full parse of kProgram and args; returns what it wrote to stderr.
   std::string Parse(Args* args, bool remove_flags, uint32* result = NULL) {
@@ -297,6 +308,7 @@ class FlagParseTest : public testing::Test {
   }
 
   base::FlagSaver saver_;
+  std::vector<std::string> files_;
 };
 
 TEST_F(FlagParseTest, MovesNonFlagsBehindFlags) {
@@ -510,7 +522,7 @@ TEST_F(FlagParseTest, FlagFileLists) {
 
 TEST_F(FlagParseTest, BadFlagFileListsAndFiles) {
   const std::string dir = testing::TempDir();
-  const std::string missing = dir + "flags_test_no_such_file";
+  const std::string missing = TempPath("no_such_file");
   const struct {
     std::string arg;
     std::string error;
@@ -531,9 +543,9 @@ TEST_F(FlagParseTest, BadFlagFileListsAndFiles) {
 }
 
 TEST_F(FlagParseTest, EndlessFlagFileNestingIsCut) {
-  const std::string self = testing::TempDir() + "flags_test_self";
+  const std::string self = TempPath("self");
   WriteTempFile("self", "--test_int32=3\n--flagfile=" + self + "\n--test_switch\n");
-  const std::string a = testing::TempDir() + "flags_test_ping";
+  const std::string a = TempPath("ping");
   const std::string b = WriteTempFile("pong", "--flagfile=" + a + "\n");
   WriteTempFile("ping", "--flagfile=" + b + "\n");
   for (const std::string& path : {self, a}) {
@@ -628,9 +640,9 @@ TEST_F(FlagParseTest, ReadFlagsFromStringRestoresOnError) {
 }
 
 TEST_F(FlagParseTest, AppendFlagsIntoFileRoundTrip) {
-  const std::string path = testing::TempDir() + "flags_test_append";
+  const std::string path = TempPath("append");
   unlink(path.c_str());
-  const std::string other = testing::TempDir() + "flags_test_other";
+  const std::string other = TempPath("other");
   unlink(other.c_str());
   {
     base::FlagSaver saver;
@@ -658,7 +670,9 @@ TEST_F(FlagParseTest, AppendFlagsIntoFileRoundTrip) {
   EXPECT_EQ(42, FLAGS_test_int32);
   EXPECT_EQ("x y", FLAGS_test_string);
   EXPECT_EQ("", FLAGS_flagfile);
-  EXPECT_FALSE(base::AppendFlagsIntoFile(testing::TempDir() + "no/such/dir", NULL));
+  unlink(path.c_str());
+  unlink(other.c_str());
+  EXPECT_FALSE(base::AppendFlagsIntoFile(TempPath("no/such/dir"), NULL));
   EXPECT_EQ(-1, g_exit_status);
 }
 
