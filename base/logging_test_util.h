@@ -4,6 +4,7 @@
 
 #include <stddef.h>
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,8 @@ namespace test {
 // fatal check returns instead of stopping the process) and kept with its
 // severity, as the logging settings formatted it (prefix, message, newline).
 // Captures may nest; the inner one takes the records until it is destroyed,
-// and then the outer one again. Not for use from several threads at once.
+// and then the outer one again. Records may come from several threads; read
+// them once those threads are done.
 class LogCapture {
  public:
   struct Record {
@@ -40,23 +42,29 @@ class LogCapture {
 
   // The texts of the records kept so far, one after the other.
   std::string text() const {
+    std::lock_guard<std::mutex> lock(mutex_);
     std::string text;
     for (size_t i = 0; i < records_.size(); ++i) text += records_[i].text;
     return text;
   }
 
   // Forgets the records kept so far.
-  void Clear() { records_.clear(); }
+  void Clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    records_.clear();
+  }
 
  private:
   static bool Keep(int severity, const std::string& text) {
     Record record = {severity, text};
+    std::lock_guard<std::mutex> lock(current_->mutex_);
     current_->records_.push_back(record);
     return true;
   }
 
   static inline LogCapture* current_ = NULL;
   LogCapture* const outer_;
+  mutable std::mutex mutex_;  // guards records_
   std::vector<Record> records_;
 
   DISALLOW_COPY_AND_ASSIGN(LogCapture);
