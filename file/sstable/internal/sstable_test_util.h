@@ -20,6 +20,11 @@ namespace test {
 typedef std::pair<std::string, std::string> Record;
 typedef std::vector<Record> Records;
 
+// Every codec a table can be written with.
+inline constexpr Compression_Codec::CompressionCodec kAllCodecs[] = {
+    Compression_Codec::kLzo, Compression_Codec::kZlib, Compression_Codec::kUnCompress,
+    Compression_Codec::kGzip, Compression_Codec::kSnappy};
+
 // One stored data block with what its index entry and the trailer need.
 struct StoredBlock {
   std::string stored;
