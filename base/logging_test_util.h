@@ -1,4 +1,5 @@
-// Test helper: a log capture that keeps the records a test's code writes.
+// Test helpers for log records: the source-path prefix of records, and a log
+// capture that keeps the records a test's code writes.
 #ifndef BASE_LOGGING_TEST_UTIL_H_
 #define BASE_LOGGING_TEST_UTIL_H_
 
@@ -13,6 +14,15 @@
 
 namespace logging {
 namespace test {
+
+// What the path of a source file begins with in records and in the defining
+// file of a flag: nothing in the Linux build, the name of the root folder and
+// "/" in the macOS build. (TAVO_ROOT_NAME is defined for every test.)
+#if defined(TAVO_MACOS_FLAVOUR)
+inline const std::string kSourcePrefix = std::string(TAVO_ROOT_NAME) + "/";
+#else
+inline const std::string kSourcePrefix;
+#endif
 
 // Takes every log record written while it lives, through the message
 // handler: each is consumed (nothing reaches standard error, and a failed
