@@ -11,6 +11,7 @@
 
 #include "base/flags_reporting.h"
 #include "base/logging.h"
+#include "base/logging_test_util.h"
 #include "gtest/gtest.h"
 
 // Read by a static constructor that runs before the definitions below: the
@@ -50,11 +51,7 @@ DEFINE_string(test_string, "a default longer than any short-string buffer", "a s
 
 namespace {
 
-#if defined(TAVO_MACOS_FLAVOUR)
-const std::string kSourcePrefix = std::string(TAVO_ROOT_NAME) + "/";
-#else
-const std::string kSourcePrefix;
-#endif
+using logging::test::kSourcePrefix;
 
 TEST(FlagsTest, DefaultsHoldBeforeAnyConstructor) {
   EXPECT_TRUE(g_early_reader.b);
