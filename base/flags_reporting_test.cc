@@ -443,8 +443,10 @@ TEST_F(FlagsReportingTest, DumpListsEveryFlagInFlagFileForm) {
   std::string dump;
   ASSERT_TRUE(file::File::ReadFileToString(path, &dump));
   EXPECT_EQ(0u, dump.find("# binary://fr:fr_tool\n\n" + kBar + "\n# filename: "));
+  // The library's own flags sort before or after these by the root folder's
+  // name in the macOS build, so the listing is matched from the first name on.
   const std::string sections =
-      kBar + "\n\n\n" + kBar + "\n# filename: fr_bin/fr_tool.cc\n" +
+      kBar + "\n# filename: fr_bin/fr_tool.cc\n" +
       "\n# the table to read\n# type: string\n# default: in.sst\n--fr_tool_input=in.sst\n" +
       kBar + "\n\n\n" + kBar + "\n# filename: fr_hidden/fr_hidden.cc\n" +
       "\n# " + base::kStrippedFlagHelp + "\n# type: bool\n# default: false\n--fr_hidden=false\n" +
