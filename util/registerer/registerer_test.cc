@@ -88,15 +88,8 @@ TEST(RegistererLoadTest, RegistrationRecordsComeFirstInOrder) {
     EXPECT_EQ(" suc.", rest.substr(rest.size() - strlen(" suc.")));
     names.push_back(rest.substr(0, rest.size() - strlen(" suc.")));
   }
-  // The registrations of the library, in the fixed order; each name once.
-  ASSERT_FALSE(names.empty());
-  size_t next = 0;
-  for (size_t i = 0; i < names.size(); ++i) {
-    while (next < arraysize(kOrder) && names[i] != kOrder[next]) ++next;
-    ASSERT_LT(next, arraysize(kOrder)) << "out of order or unknown: " << names[i];
-    ++next;
-  }
-  EXPECT_EQ("FilePosix", names.back());
+  // Exactly the library's six registrations, in the fixed order.
+  EXPECT_EQ(std::vector<std::string>(kOrder, kOrder + arraysize(kOrder)), names);
 }
 
 struct Counted {
