@@ -26,6 +26,9 @@ namespace {
 
 using sstable::test::LogCapture;
 using sstable::test::MakeTable;
+using sstable::test::ReadAll;
+using sstable::test::ReadBackwards;
+using sstable::test::ReadForwards;
 using sstable::test::Record;
 using sstable::test::Records;
 using Strings = std::vector<std::string>;
@@ -39,22 +42,6 @@ Records ShardMeta(const std::string& set_id, const std::string& policy,
           {sstable::kShardPolicy, policy},
           {sstable::kShardTotalNum, num_shard},
           {sstable::kShardID, shard_id}};
-}
-
-Records ReadForwards(SSTable::Iterator* it) {
-  Records read;
-  for (; !it->done(); it->Next()) read.push_back(Record(it->key(), it->value()));
-  return read;
-}
-
-Records ReadAll(const SSTable& table) {
-  scoped_ptr<SSTable::Iterator> it(table.NewIterator());
-  return ReadForwards(it.get());
-}
-
-Records ReadBackwards(const SSTable& table) {
-  scoped_ptr<SSTable::Iterator> it(table.NewReverseIterator());
-  return ReadForwards(it.get());
 }
 
 // "value" when `key` is found, "miss" otherwise.
