@@ -4,6 +4,7 @@
 
 #include "base/logging.h"
 #include "base/string_util.h"
+#include "file/file_enumerator.h"
 #include "file/sstable/public/types.h"
 #include "util/gtl/stl_util-inl.h"
 
@@ -155,6 +156,13 @@ bool MergedSSTable::Open(const std::vector<std::string>& paths, SSTable::Type ty
   }
   VLOG(2) << "loaded " << impl_->tables_.size() << " sstables.";
   return !impl_->tables_.empty();
+}
+
+bool MergedSSTable::OpenByPatterns(const std::string& patterns, SSTable::Type type,
+                                   bool ignore_bad_files) {
+  std::vector<std::string> paths;
+  MatchFile(patterns, &paths);
+  return Open(paths, type, ignore_bad_files);
 }
 
 bool MergedSSTable::LoadSSTable(const std::string& path, SSTable::Type type,

@@ -8,6 +8,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/callback_spec.h"
@@ -67,16 +68,20 @@ class MergedSSTableTest : public ::testing::Test {
     for (size_t i = 0; i < written_.size(); ++i) unlink(written_[i].c_str());
     rmdir(dir_.c_str());
     FLAGS_ignore_sstable_setid = false;
+    EXPECT_FALSE(quiet_.HasFatal());
   }
 
-  // Writes a one-block table of `records` (in key order) named `name`.
+  // Writes a table of `records` (in key order), in blocks of up to four
+  // records, named `name`.
   std::string Write(const std::string& name, const Records& records,
                     const Records& metadata = Records()) {
     const std::string path = dir_ + "/" + name;
-    EXPECT_TRUE(File::WriteStringToFile(
-        MakeTable(records.empty() ? std::vector<Records>() : std::vector<Records>{records},
-                  kPlain, metadata),
-        path));
+    std::vector<Records> blocks;
+    for (size_t i = 0; i < records.size(); i += 4) {
+      const size_t end = std::min(i + 4, records.size());
+      blocks.push_back(Records(records.begin() + i, records.begin() + end));
+    }
+    EXPECT_TRUE(File::WriteStringToFile(MakeTable(blocks, kPlain, metadata), path));
     written_.push_back(path);
     return path;
   }
@@ -104,6 +109,9 @@ class MergedSSTableTest : public ::testing::Test {
     return paths;
   }
 
+  // Keeps the warnings of files without shard metadata off standard error;
+  // a test that reads records makes a capture of its own.
+  LogCapture quiet_;
   std::string dir_;
   Strings written_;
 };
@@ -127,7 +135,7 @@ TEST_F(MergedSSTableTest, ShardFamilyOpenedInAnyOrderFormsOneSet) {
   Strings paths = WriteFamily("t", "4242", "FingerprintSharding", 16, records);
   std::mt19937 random(7);
   std::shuffle(paths.begin(), paths.end(), random);
-  for (const SSTable::Type type : {SSTable::ON_DISK}) {
+  for (const SSTable::Type type : {SSTable::ON_DISK, SSTable::IN_MEMORY}) {
     MergedSSTable table;
     ASSERT_TRUE(table.Open(paths, type, false));
     Strings loaded;
@@ -452,18 +460,49 @@ TEST_F(MergedSSTableTest, MergesRandomTablesEveryWay) {
       all.insert(all.end(), records.begin(), records.end());
     }
     const Records sorted = Sorted(all);
-    MergedSSTable table;
-    ASSERT_TRUE(table.Open(paths, SSTable::ON_DISK, false));
-    EXPECT_EQ(sorted, ReadAll(table));
-    EXPECT_EQ(Records(sorted.rbegin(), sorted.rend()), ReadBackwards(table));
-    scoped_ptr<SSTable::Iterator> it(table.NewIterator());
-    for (const char* key : {"b", "", "cc", "ddd", "e", "a"}) {
-      it->SeekKey(key);
-      const Records::const_iterator from =
-          std::lower_bound(sorted.begin(), sorted.end(), Record(key, ""));
-      EXPECT_EQ(Records(from, sorted.end()), ReadForwards(it.get())) << key;
+    for (const SSTable::Type type : {SSTable::ON_DISK, SSTable::IN_MEMORY}) {
+      MergedSSTable table;
+      ASSERT_TRUE(table.Open(paths, type, false));
+      EXPECT_EQ(sorted, ReadAll(table));
+      // The in-memory kind has no reverse iteration.
+      if (type == SSTable::ON_DISK) {
+        EXPECT_EQ(Records(sorted.rbegin(), sorted.rend()), ReadBackwards(table));
+      }
+      scoped_ptr<SSTable::Iterator> it(table.NewIterator());
+      for (const char* key : {"b", "", "cc", "ddd", "e", "a"}) {
+        it->SeekKey(key);
+        const Records::const_iterator from =
+            std::lower_bound(sorted.begin(), sorted.end(), Record(key, ""));
+        EXPECT_EQ(Records(from, sorted.end()), ReadForwards(it.get())) << key;
+      }
     }
   }
+}
+
+TEST_F(MergedSSTableTest, LookupsFromSeveralThreads) {
+  const Records records = NumberedRecords(300);
+  Strings paths = WriteFamily("t", "1", "FingerprintSharding", 8, records);
+  paths.push_back(Write("plain", {{"key999", "unsharded"}}));
+  MergedSSTable table;
+  ASSERT_TRUE(table.Open(paths, SSTable::ON_DISK, false));
+  // The unsharded set warns on every lookup; the capture serves one thread.
+  const int min_level = logging::GetMinLogLevel();
+  logging::SetMinLogLevel(logging::LOG_ERROR);
+  std::vector<int> misses(4, 0);
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < misses.size(); ++t) {
+    threads.push_back(std::thread([&table, &records, &misses, t] {
+      for (size_t i = t; i < records.size(); i += 2) {
+        std::string value;
+        if (!table.Lookup(records[i].first, &value) || value != records[i].second) ++misses[t];
+      }
+      std::string value;
+      if (!table.Lookup("key999", &value) || value != "unsharded") ++misses[t];
+    }));
+  }
+  for (std::thread& thread : threads) thread.join();
+  logging::SetMinLogLevel(min_level);
+  EXPECT_EQ(std::vector<int>(4, 0), misses);
 }
 
 TEST_F(MergedSSTableTest, SeekKeyOnAMovedIteratorLeavesNothingOver) {
@@ -535,6 +574,23 @@ TEST_F(MergedSSTableTest, MetadataOfEveryTableInLoadOrder) {
       base::NewPermanentCallback(&Collect, &seen));
   table.IterMetaData(callback.get());
   EXPECT_EQ(Strings({"x=1", "stop=", "x=", "x=3", "only=here"}), seen);
+}
+
+TEST_F(MergedSSTableTest, OpenByPatterns) {
+  const Strings family = WriteFamily("t", "1", "FingerprintSharding", 3, NumberedRecords(30));
+  ASSERT_EQ(3u, family.size());
+  const std::string other = Write("u", {{"zz", "z"}});
+  Write("v", {{"never", "read"}});
+  MergedSSTable table;
+  ASSERT_TRUE(table.OpenByPatterns(" " + dir_ + "/t-*-of-00003 , " + dir_ + "/u", SSTable::ON_DISK,
+                                   false));
+  Strings loaded;
+  table.GetPaths(&loaded);
+  EXPECT_EQ(Strings({family[0], family[1], family[2], other}), loaded);
+  EXPECT_EQ("v007", LookupText(table, "key007"));
+  EXPECT_EQ("z", LookupText(table, "zz"));
+  EXPECT_EQ("miss", LookupText(table, "never"));
+  EXPECT_FALSE(table.OpenByPatterns(dir_ + "/nothing*", SSTable::ON_DISK, false));
 }
 
 }  // namespace
