@@ -1,6 +1,7 @@
 #include "file/sstable/internal/merged_sstable.h"
 
 #include <limits>
+#include <utility>
 
 #include "base/logging.h"
 #include "base/string_util.h"
@@ -199,10 +200,13 @@ bool MergedSSTable::LoadSSTable(const std::string& path, SSTable::Type type,
     if (!ignore_bad_files) return false;
     bad = true;
   }
-  // The policy name goes into the set unless the file joins the unsharded
-  // set without policy; a set cannot be given a policy that does not exist.
+  // The first file of a set gives it its policy, unless the set is the
+  // unsharded one without policy; a set cannot be given a policy that does
+  // not exist. A later file's policy name is compared with the set's.
   const bool policy_used = !set_id.empty() || FLAGS_ignore_sstable_setid;
-  if (policy_used && !policy.empty() && !util::ShardingPolicyRegisterer::IsValid(policy)) {
+  std::map<std::string, SSTableSet*>::iterator found = impl_->sets_.find(set_id);
+  if (found == impl_->sets_.end() && policy_used && !policy.empty() &&
+      !util::ShardingPolicyRegisterer::IsValid(policy)) {
     LOG(WARNING) << "unknown sharding policy: " << policy << ", path: " << table->GetPath();
     if (!ignore_bad_files) return false;
     bad = true;
@@ -212,10 +216,12 @@ bool MergedSSTable::LoadSSTable(const std::string& path, SSTable::Type type,
     return true;
   }
 
-  SSTableSet*& set = impl_->sets_[set_id];
-  if (set == NULL) {
-    set = policy_used ? new SSTableSet(set_id, policy, num_shard) : new SSTableSet("", "", 0);
+  if (found == impl_->sets_.end()) {
+    SSTableSet* made =
+        policy_used ? new SSTableSet(set_id, policy, num_shard) : new SSTableSet("", "", 0);
+    found = impl_->sets_.insert(std::make_pair(set_id, made)).first;
   }
+  SSTableSet* set = found->second;
   if (set->AlreadyIn(set_id, policy, num_shard, shard_id)) return true;
   impl_->tables_.push_back(table.release());
   return set->AddSSTable(impl_->tables_.back(), set_id, policy, num_shard, shard_id);

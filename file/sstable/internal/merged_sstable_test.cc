@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "base/callback_spec.h"
+#include "base/flags.h"
+#include "base/logging.h"
 #include "base/scoped_ptr.h"
 #include "base/string_util.h"
 #include "file/file.h"
@@ -269,7 +271,9 @@ TEST_F(MergedSSTableTest, FilesWithoutSetIdUnderIgnoreSetIdUseTheFirstFilesPolic
   std::reverse(paths.begin(), paths.end());
   ASSERT_TRUE(table.Open(paths, SSTable::ON_DISK, false));
   int found = 0;
-  for (const Record& record : NumberedRecords(40)) found += LookupText(table, record.first) != "miss";
+  for (const Record& record : NumberedRecords(40)) {
+    found += LookupText(table, record.first) != "miss";
+  }
   EXPECT_LT(found, 40);
   EXPECT_EQ(NumberedRecords(40), ReadAll(table));
 }
@@ -317,8 +321,6 @@ TEST_F(MergedSSTableTest, BadShardFiles) {
       {"IDModSharding", "2", "99999999999", "WARNING: bad shard id: 99999999999", false},
       {"IDModSharding", "two", "0", "WARNING: bad num shard: two, path: ", true},
       {"IDModSharding", " 2", "0", "WARNING: bad num shard:  2, path: ", true},
-      {"NoSuchSharding", "2", "0", "WARNING: unknown sharding policy: NoSuchSharding, path: ",
-       true},
   };
   const Strings family =
       WriteFamily("t", "s", "IDModSharding", 2, {{"10", "ten"}, {"11", "eleven"}});
@@ -350,6 +352,36 @@ TEST_F(MergedSSTableTest, BadShardFiles) {
       EXPECT_EQ(3, table.EntryCount());
     }
   }
+}
+
+// The first file of a set names a policy that is not registered: a bad file.
+// A later file's unknown name is a policy that does not fit its set.
+TEST_F(MergedSSTableTest, UnknownShardingPolicy) {
+  const Strings family =
+      WriteFamily("t", "s", "IDModSharding", 2, {{"10", "ten"}, {"11", "eleven"}});
+  const std::string unknown =
+      Write("u", {{"12", "twelve"}}, ShardMeta("s", "NoSuchSharding", "2", "1"));
+  const std::string warning = "WARNING: unknown sharding policy: NoSuchSharding, path: " + unknown;
+  {
+    LogCapture log;
+    MergedSSTable table;
+    EXPECT_FALSE(table.Open({unknown, family[0]}, SSTable::ON_DISK, false));
+    EXPECT_EQ(Strings({warning}), log.Take());
+  }
+  {
+    LogCapture log;
+    MergedSSTable table;
+    ASSERT_TRUE(table.Open({unknown, family[0], family[1]}, SSTable::ON_DISK, true));
+    EXPECT_EQ(Strings({warning}), log.Take());
+    EXPECT_EQ("ten", LookupText(table, "10"));
+    EXPECT_EQ("eleven", LookupText(table, "11"));
+    EXPECT_EQ("miss", LookupText(table, "12"));
+    EXPECT_EQ(3u, ReadAll(table).size());
+  }
+  LogCapture log;
+  MergedSSTable table;
+  EXPECT_FALSE(table.Open({family[0], unknown}, SSTable::ON_DISK, true));
+  EXPECT_EQ(Strings(2, "WARNING: sharding policy mismatch!"), log.Take());
 }
 
 // Counts that name no shard, and a range policy that names one past the last.
@@ -413,6 +445,27 @@ TEST_F(MergedSSTableTest, EntryCountIsHeldToTheIntRange) {
   MergedSSTable table;
   ASSERT_TRUE(table.Open(paths, SSTable::ON_DISK, false));
   EXPECT_EQ(std::numeric_limits<int>::max(), table.EntryCount());
+}
+
+TEST(MergedSSTableFlagsTest, DefinedWithTheirHelp) {
+#if defined(TAVO_MACOS_FLAVOUR)
+  const std::string prefix = std::string(TAVO_ROOT_NAME) + "/";
+#else
+  const std::string prefix;
+#endif
+  const std::string source = prefix + "file/sstable/internal/merged_sstable.cc";
+  const struct {
+    const char* name;
+    const char* help;
+  } kFlags[] = {{"tolerate_sstable_open_failure", "whether to tolerate sstable open failure"},
+                {"ignore_sstable_setid", "If true, ignore sstable's setid"}};
+  for (const auto& flag : kFlags) {
+    const base::CommandLineFlagInfo info = base::GetCommandLineFlagInfoOrDie(flag.name);
+    EXPECT_EQ("bool", info.type);
+    EXPECT_EQ("false", info.default_value);
+    EXPECT_EQ(flag.help, info.description);
+    EXPECT_EQ(source, info.filename);
+  }
 }
 
 TEST(SSTableSetTest, WrongSetIdFailsAFatalCheck) {

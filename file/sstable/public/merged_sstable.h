@@ -23,10 +23,11 @@
 // joins no set (a damaged file kept under `ignore_bad_files`).
 //
 // The files are outside input. A shard file whose count or shard number is
-// not a number, or whose policy is not registered, is a bad file: it fails
-// the load, or under `ignore_bad_files` is kept for iteration only, without
-// making or joining a set. A set whose count is not positive has no shard for
-// any key. Nothing read from a file can stop the process.
+// not a number, or that as the first file of its set names a policy that is
+// not registered, is a bad file: it fails the load, or under
+// `ignore_bad_files` is kept for iteration only, without making or joining a
+// set. A set whose count is not positive has no shard for any key. Nothing
+// read from a file can stop the process.
 //
 // Loading (Open, OpenByPatterns, LoadSSTable) must not overlap any other use.
 // Afterwards the table is read-only: Lookup, GetMetaData, IterMetaData,
