@@ -10,13 +10,12 @@
 #include <vector>
 
 #include "file/file.h"
-#include "file/sstable/internal/sstable_test_util.h"
+#include "file/file_test_util.h"
 #include "gtest/gtest.h"
 
 namespace file {
 namespace {
 
-using sstable::test::LogCapture;
 typedef std::vector<std::string> Paths;
 
 const FileEnumerator::FILE_TYPE kBoth =
@@ -33,12 +32,11 @@ Paths Walk(FileEnumerator* enumerator) {
 // A scratch directory holding
 //   a_dir/x.txt  b_dir/inner.txt  b_dir/sub/deep.txt  .hidden  a.txt  c.txt
 //   link_to_dir -> a_dir  link_to_file -> a.txt  dangling -> missing  fifo
-class FileEnumeratorTest : public ::testing::Test {
+// whose tests write no log record.
+class FileEnumeratorTest : public test::ScratchDirTest {
  protected:
   void SetUp() override {
-    char dir[] = "/tmp/file_enumerator_test_XXXXXX";
-    ASSERT_TRUE(mkdtemp(dir) != NULL);
-    root_ = dir;
+    test::ScratchDirTest::SetUp();
     MakeDir("a_dir");
     MakeDir("b_dir");
     MakeDir("b_dir/sub");
@@ -50,9 +48,9 @@ class FileEnumeratorTest : public ::testing::Test {
     ASSERT_EQ(0, symlink("missing", Path("dangling").c_str()));
     ASSERT_EQ(0, mkfifo(Path("fifo").c_str(), 0600));
   }
-  void TearDown() override { File::DeleteRecursively(root_); }
+  void TearDown() override { EXPECT_EQ("", log_.text()); }
 
-  std::string Path(const std::string& name) const { return root_ + "/" + name; }
+  std::string Path(const std::string& name) const { return scratch_.Path(name); }
   Paths Full(const std::vector<const char*>& names) const {
     Paths paths;
     for (const char* name : names) paths.push_back(Path(name));
@@ -62,8 +60,6 @@ class FileEnumeratorTest : public ::testing::Test {
   void MakeFile(const std::string& name) {
     ASSERT_TRUE(File::WriteStringToFile("contents of " + name, Path(name)));
   }
-
-  std::string root_;
 };
 
 TEST_F(FileEnumeratorTest, WalksInOrderDirectoriesFirst) {
@@ -88,7 +84,7 @@ TEST_F(FileEnumeratorTest, WalksInOrderDirectoriesFirst) {
       {true, FileEnumerator::DIRECTORIES, {"a_dir", "b_dir", "b_dir/sub", "link_to_dir"}},
   };
   for (const auto& c : kCases) {
-    for (const std::string& root : {root_, root_ + "/"}) {
+    for (const std::string& root : {dir_, dir_ + "/"}) {
       FileEnumerator enumerator(root, c.recursive, c.type);
       EXPECT_EQ(Full(c.expected), Walk(&enumerator))
           << root << " recursive " << c.recursive << " type " << c.type;
@@ -122,7 +118,7 @@ TEST_F(FileEnumeratorTest, PatternFiltersTheFirstLevelOnly) {
       {"", true, kBoth, {}},
   };
   for (const auto& c : kCases) {
-    for (const std::string& root : {root_, root_ + "/"}) {
+    for (const std::string& root : {dir_, dir_ + "/"}) {
       FileEnumerator enumerator(root, c.recursive, c.type, c.pattern);
       EXPECT_EQ(Full(c.expected), Walk(&enumerator)) << root << " pattern " << c.pattern;
     }
@@ -130,7 +126,7 @@ TEST_F(FileEnumeratorTest, PatternFiltersTheFirstLevelOnly) {
 }
 
 TEST_F(FileEnumeratorTest, AbsolutePatternStandsAlone) {
-  FileEnumerator enumerator(root_, false, kBoth, Path("c*"));
+  FileEnumerator enumerator(dir_, false, kBoth, Path("c*"));
   EXPECT_EQ(Paths{Path("c.txt")}, Walk(&enumerator));
 }
 
@@ -143,11 +139,9 @@ TEST_F(FileEnumeratorTest, RootsThatCannotBeWalkedGiveNothing) {
                                 std::string(PATH_MAX, 'a'),
                                 "/" + std::string(PATH_MAX, 'a')};
   for (const std::string& root : kRoots) {
-    LogCapture capture;
     FileEnumerator enumerator(root, true, kBoth);
     EXPECT_EQ("", enumerator.Next()) << root.substr(0, 80);
     EXPECT_EQ("", enumerator.Next()) << root.substr(0, 80);
-    EXPECT_TRUE(capture.Take().empty());
   }
 }
 
@@ -172,7 +166,7 @@ TEST_F(FileEnumeratorTest, FileSystemRootIsWalked) {
 }
 
 TEST_F(FileEnumeratorTest, FindInfoDescribesTheCurrentEntry) {
-  FileEnumerator enumerator(root_, false, kBoth);
+  FileEnumerator enumerator(dir_, false, kBoth);
   FileEnumerator::FindInfo info;
   const struct {
     const char* name;
@@ -196,24 +190,25 @@ TEST_F(FileEnumeratorTest, FindInfoDescribesTheCurrentEntry) {
 }
 
 TEST_F(FileEnumeratorTest, NullFindInfoIsAFailedCheck) {
-  FileEnumerator enumerator(root_, false, kBoth);
+  FileEnumerator enumerator(dir_, false, kBoth);
   ASSERT_EQ(Path("a_dir"), enumerator.Next());
-  LogCapture capture;
   enumerator.GetFindInfo(NULL);
-  EXPECT_EQ(Paths{"FATAL: Check failed: info. "}, capture.Take());
+  ASSERT_EQ(1u, log_.records().size());
+  EXPECT_EQ(logging::LOG_FATAL, log_.records()[0].severity);
+  EXPECT_NE(std::string::npos, log_.text().find(")] Check failed: info. \n")) << log_.text();
+  log_.Clear();
 }
 
-typedef FileEnumeratorTest FileEnumeratorDeathTest;
-
-TEST_F(FileEnumeratorDeathTest, NullFindInfoStops) {
-  FileEnumerator enumerator(root_, false, kBoth);
+TEST(FileEnumeratorDeathTest, NullFindInfoStops) {
+  test::ScratchDir scratch;
+  FileEnumerator enumerator(scratch.path(), false, kBoth);
   EXPECT_DEATH(enumerator.GetFindInfo(NULL),
                "file/file_enumerator\\.cc\\([0-9]+\\)\\] Check failed: info\\. ");
 }
 
 TEST_F(FileEnumeratorTest, DestroyingAnOpenWalkClosesIt) {
   for (int i = 0; i < 100; ++i) {
-    FileEnumerator enumerator(root_, true, kBoth);
+    FileEnumerator enumerator(dir_, true, kBoth);
     ASSERT_EQ(Path("a_dir"), enumerator.Next());
   }
 }
