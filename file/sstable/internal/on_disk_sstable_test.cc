@@ -23,6 +23,9 @@ namespace {
 
 using test::LogCapture;
 using test::MakeTable;
+using test::ReadAll;
+using test::ReadBackwards;
+using test::ReadForwards;
 using test::Record;
 using test::Records;
 
@@ -80,22 +83,6 @@ class TableFiles {
 
   std::vector<std::string> paths_;
 };
-
-Records ReadForwards(SSTable::Iterator* it) {
-  Records read;
-  for (; !it->done(); it->Next()) read.push_back(Record(it->key(), it->value()));
-  return read;
-}
-
-Records ReadAll(const SSTable& table) {
-  scoped_ptr<SSTable::Iterator> it(table.NewIterator());
-  return ReadForwards(it.get());
-}
-
-Records ReadBackwards(const SSTable& table) {
-  scoped_ptr<SSTable::Iterator> it(table.NewReverseIterator());
-  return ReadForwards(it.get());
-}
 
 // The record a seek to `key` lands on, as "key=value", or "done".
 std::string SeekText(const SSTable& table, const std::string& key) {

@@ -11,7 +11,9 @@
 
 #include "base/logging.h"
 #include "base/logging_test_util.h"
+#include "base/scoped_ptr.h"
 #include "file/sstable/internal/sstable_internal.h"
+#include "file/sstable/public/sstable.h"
 
 namespace file {
 namespace sstable {
@@ -80,6 +82,25 @@ inline std::string MakeTable(const std::vector<Records>& blocks,
   std::vector<StoredBlock> stored;
   for (size_t i = 0; i < blocks.size(); ++i) stored.push_back(MakeBlock(blocks[i], codec));
   return AssembleTable(stored, codec, metadata);
+}
+
+// The records from `it` on until it is done.
+inline Records ReadForwards(SSTable::Iterator* it) {
+  Records read;
+  for (; !it->done(); it->Next()) read.push_back(Record(it->key(), it->value()));
+  return read;
+}
+
+// Every record of `table`, forwards.
+inline Records ReadAll(const SSTable& table) {
+  scoped_ptr<SSTable::Iterator> it(table.NewIterator());
+  return ReadForwards(it.get());
+}
+
+// Every record of `table`, from its reverse iterator.
+inline Records ReadBackwards(const SSTable& table) {
+  scoped_ptr<SSTable::Iterator> it(table.NewReverseIterator());
+  return ReadForwards(it.get());
 }
 
 // Captures log records as "<SEVERITY>: <message>" (first line only) while it
