@@ -3,12 +3,17 @@
 #ifndef FILE_SSTABLE_INTERNAL_SSTABLE_TEST_UTIL_H_
 #define FILE_SSTABLE_INTERNAL_SSTABLE_TEST_UTIL_H_
 
+#include <signal.h>
+#include <stdio.h>
+#include <sys/resource.h>
+
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/logging.h"
 #include "file/sstable/internal/sstable_internal.h"
+#include "file/sstable/public/sstable_builder.h"
 
 namespace file {
 namespace sstable {
@@ -16,6 +21,22 @@ namespace test {
 
 typedef std::pair<std::string, std::string> Record;
 typedef std::vector<Record> Records;
+
+// The build option of a table at `path` with `codec` and `block_size`.
+inline SSTableBuildOption Option(const std::string& path, int codec, int block_size) {
+  SSTableBuildOption option;
+  option.SetPath(path);
+  option.SetCompressionCodec(codec);
+  option.SetBlockSize(block_size);
+  return option;
+}
+
+// "key" and `i` in seven digits: keys in the order of their numbers.
+inline std::string Key(int i) {
+  char key[16];
+  snprintf(key, sizeof(key), "key%07d", i);
+  return key;
+}
 
 // One stored data block with what its index entry and the trailer need.
 struct StoredBlock {
@@ -72,6 +93,18 @@ inline std::string MakeTable(const std::vector<Records>& blocks,
   std::vector<StoredBlock> stored;
   for (size_t i = 0; i < blocks.size(); ++i) stored.push_back(MakeBlock(blocks[i], codec));
   return AssembleTable(stored, codec, metadata);
+}
+
+// In a child process of a death test: lets no file grow beyond `limit`
+// bytes (a write past it fails instead of raising SIGXFSZ) and sends log
+// records to standard error again, where the death test reads them.
+inline void LimitFileSizeForChild(rlim_t limit) {
+  logging::SetLogMessageHandler(NULL);
+  signal(SIGXFSZ, SIG_IGN);
+  struct rlimit size_limit;
+  size_limit.rlim_cur = limit;
+  size_limit.rlim_max = limit;
+  setrlimit(RLIMIT_FSIZE, &size_limit);
 }
 
 // Captures log records as "<SEVERITY>: <message>" (first line only) while it
