@@ -28,6 +28,7 @@ list(APPEND TAVO_INIT_ORDER_LINUX
   file/sstable/internal/sstable_builder.cc
   file/sstable/internal/sstable_internal.cc
   file/sstable/internal/on_disk_sstable.cc
+  file/sstable/internal/merged_sstable.cc
   base/atomicops_internals_linux.cc
   base/flags.cc
   base/logging.cc
@@ -36,6 +37,7 @@ list(APPEND TAVO_INIT_ORDER_SHARED
   file/sstable/internal/sstable_builder.cc
   file/sstable/internal/sstable_internal.cc
   file/sstable/internal/on_disk_sstable.cc
+  file/sstable/internal/merged_sstable.cc
   base/env.cc
   base/flags.cc
   base/logging.cc)

@@ -59,6 +59,9 @@ class SSTable {
 
    private:
     friend class SSTable;  // Lookup takes the value over without a copy.
+    // The merged tables' entry orders compare in place, without copies.
+    friend class IteratorComp;
+    friend class ReverseIteratorComp;
 
     DISALLOW_COPY_AND_ASSIGN(Iterator);
   };
