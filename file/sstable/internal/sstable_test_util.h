@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "base/logging.h"
+#include "base/scoped_ptr.h"
 #include "base/logging_test_util.h"
 #include "file/sstable/internal/sstable_internal.h"
+#include "file/sstable/public/sstable.h"
 #include "file/sstable/public/sstable_builder.h"
 
 namespace file {
@@ -100,6 +102,17 @@ inline std::string MakeTable(const std::vector<Records>& blocks,
   std::vector<StoredBlock> stored;
   for (size_t i = 0; i < blocks.size(); ++i) stored.push_back(MakeBlock(blocks[i], codec));
   return AssembleTable(stored, codec, metadata);
+}
+
+// The records of the table file at `path`, forwards, read with the on-disk
+// reader; empty when it cannot be opened.
+inline Records ReadTableFile(const std::string& path) {
+  Records records;
+  scoped_ptr<SSTable> table(SSTable::Open(path, SSTable::ON_DISK));
+  if (table.get() == NULL) return records;
+  scoped_ptr<SSTable::Iterator> it(table->NewIterator());
+  for (; !it->done(); it->Next()) records.push_back(Record(it->key(), it->value()));
+  return records;
 }
 
 // In a child process of a death test: lets no file grow beyond `limit`

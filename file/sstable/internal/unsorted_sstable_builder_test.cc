@@ -24,6 +24,7 @@ namespace {
 
 using sstable::test::Key;
 using sstable::test::Option;
+using sstable::test::ReadTableFile;
 using sstable::test::Record;
 using sstable::test::Records;
 using ::testing::ElementsAre;
@@ -32,16 +33,6 @@ std::string Contents(const std::string& path) {
   std::string contents;
   if (!File::ReadFileToString(path, &contents)) return "<missing>";
   return contents;
-}
-
-// The records of the table at `path`, forwards, with the on-disk reader.
-Records ReadRecords(const std::string& path) {
-  Records records;
-  scoped_ptr<SSTable> table(SSTable::Open(path, SSTable::ON_DISK));
-  if (table.get() == NULL) return records;
-  scoped_ptr<SSTable::Iterator> it(table->NewIterator());
-  for (; !it->done(); it->Next()) records.push_back(Record(it->key(), it->value()));
-  return records;
 }
 
 // The trailer of the table file at `path`.
@@ -123,7 +114,7 @@ TEST_F(UnsortedSSTableBuilderTest, WritesTheSortedBuildersBytesForSortedInput) {
             stored.push_back(shapes[s][i]);
           }
         }
-        EXPECT_EQ(stored, ReadRecords(unsorted_path));
+        EXPECT_EQ(stored, ReadTableFile(unsorted_path));
         scoped_ptr<SSTable> table(SSTable::Open(unsorted_path, SSTable::ON_DISK));
         ASSERT_TRUE(table.get() != NULL);
         EXPECT_EQ(static_cast<int>(shapes[s].size()), table->EntryCount());
@@ -152,7 +143,7 @@ TEST_F(UnsortedSSTableBuilderTest, EntriesAreWrittenInTheOrderGiven) {
   ASSERT_TRUE(builder.Add("b", "2"));
   ASSERT_TRUE(builder.Add("a", "1"));
   ASSERT_TRUE(builder.Flush());
-  EXPECT_EQ(Records({{"b", "2"}, {"a", "1"}}), ReadRecords(path));
+  EXPECT_EQ(Records({{"b", "2"}, {"a", "1"}}), ReadTableFile(path));
 }
 
 TEST_F(UnsortedSSTableBuilderTest, NoEntriesMakeATableWithOneBlockWithoutRecords) {
@@ -232,7 +223,7 @@ TEST_F(UnsortedSSTableBuilderTest, FailedRenameKeepsTheWholeTableAtTheTemporaryP
   EXPECT_FALSE(builder.Flush());
   EXPECT_THAT(log_.Take(), ElementsAre("ERROR: rename error: " + path + ".sstmp to " + path +
                                        ", IO error : " + safe_strerror(EISDIR)));
-  EXPECT_EQ(Records({{"k", "v"}}), ReadRecords(path + ".sstmp"));
+  EXPECT_EQ(Records({{"k", "v"}}), ReadTableFile(path + ".sstmp"));
   EXPECT_TRUE(FileBase::IsDir(path));
 }
 
