@@ -16,7 +16,7 @@ ShardingSSTableBuilder::ShardingSSTableBuilder(int shard_num, const SSTableBuild
       set_id_(0),
       sharding_policy_(util::ShardingPolicyRegisterer::GetInstanceByName(option.ShardingPolicy())) {
   CHECK(sharding_policy_.get()) << "sharding policy is invalid: " << option.ShardingPolicy();
-  CHECK_GE(shard_num_, 1) << "invalid shard number";
+  CHECK_GE(shard_num_, 1) << " shard count below 1";
   if (sharding_policy_.get() == NULL || shard_num_ <= 0) return;
   sharding_policy_->SetShardingNumber(shard_num_);
   set_id_ = static_cast<int64>(

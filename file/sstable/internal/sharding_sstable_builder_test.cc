@@ -136,7 +136,7 @@ TEST_F(ShardingSSTableBuilderTest, UnknownPolicyOrNoShardsTakeNothing) {
   } kCases[] = {
       {2, "NoSuchSharding", "FATAL: Check failed: sharding_policy_.get(). "
                             "sharding policy is invalid: NoSuchSharding"},
-      {0, "IDModSharding", "FATAL: Check failed: shard_num_ >= 1 (0 vs. 1)invalid shard number"},
+      {0, "IDModSharding", "FATAL: Check failed: shard_num_ >= 1 (0 vs. 1) shard count below 1"},
   };
   for (size_t i = 0; i < arraysize(kCases); ++i) {
     SCOPED_TRACE(kCases[i].policy);
