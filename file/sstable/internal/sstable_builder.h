@@ -24,7 +24,7 @@
 #include "base/flags.h"
 #include "base/scoped_ptr.h"
 #include "file/file_base.h"
-#include "file/sstable/internal/sstable_internal.h"
+#include "file/sstable/internal/table_writer.h"
 #include "file/sstable/public/sstable_builder.h"
 
 DECLARE_string(tmp_dir_and_prefix);
@@ -69,24 +69,12 @@ class SingleSSTableBuilder : public SSTableBuilder {
   // Writes the whole table to the temporary file at `temp_path` and closes
   // it; false, after an ERROR or WARNING record, when the build fails.
   bool WriteTable(const std::string& temp_path);
-  // Writes the current data block and enters it in the index.
-  bool WriteBlock();
 
   std::vector<const SSTableEntry*> data_index_;  // sorted positions in d_data_
   std::deque<SSTableEntry> d_data_;              // every entry, in the order added
   std::map<std::string, std::string> file_info_meta_;
   scoped_ptr<FileBase> file_base_;               // the temporary file, during Flush
-  scoped_ptr<sstable::DataBlock> block_;         // the block being filled
-  scoped_ptr<sstable::DataIndex> index_;
-  std::string first_key_;  // first key of the block being filled
-  int32 entry_count_;      // entries added to blocks
-  int64 total_bytes_;      // uncompressed image sizes of the blocks written
-  int64 index_offset_;     // bytes written so far (ends as the index offset)
-  int32 index_count_;      // blocks written
-  int64 key_length_;       // key bytes of all entries
-  int64 value_length_;     // value bytes of all entries
-  int64 file_info_offset_;
-  std::string last_key_;
+  scoped_ptr<sstable::TableWriter> writer_;      // blocks, index, file info, trailer
   bool flushed_;
 
   DISALLOW_COPY_AND_ASSIGN(SingleSSTableBuilder);

@@ -1,9 +1,7 @@
 #include "file/sstable/internal/sstable_builder.h"
 
 #include <errno.h>
-#include <signal.h>
 #include <stdio.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +30,8 @@ using sstable::Block;
 using sstable::DataBlock;
 using sstable::FileInfo;
 using sstable::FileTrailer;
+using sstable::test::Key;
+using sstable::test::Option;
 using ::testing::ElementsAre;
 using ::testing::EndsWith;
 
@@ -234,14 +234,6 @@ std::string ExpectedFileInfo(const Records& entries, const Records& metadata) {
 // ---------------------------------------------------------------------------
 // Fixture: a directory of its own, captured records, flags restored.
 
-SSTableBuildOption Option(const std::string& path, int codec, int block_size) {
-  SSTableBuildOption option;
-  option.SetPath(path);
-  option.SetCompressionCodec(codec);
-  option.SetBlockSize(block_size);
-  return option;
-}
-
 class SingleSSTableBuilderTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -274,12 +266,6 @@ class SingleSSTableBuilderTest : public ::testing::Test {
   sstable::test::LogCapture log_;  // every record; a failed check returns
   std::string dir_;
 };
-
-std::string Key(int i) {
-  char key[16];
-  snprintf(key, sizeof(key), "key%07d", i);
-  return key;
-}
 
 // Entries in descending key order with runs of equal keys, values of many
 // lengths.
@@ -480,12 +466,7 @@ TEST_F(SingleSSTableBuilderTest, UnwritableDirectoryLeavesNothing) {
 // `entries` with `metadata` into `path` and exits with 0 when Flush failed.
 void BuildWithFileSizeLimit(const std::string& path, const Records& entries,
                             const Records& metadata, rlim_t limit) {
-  logging::SetLogMessageHandler(NULL);
-  signal(SIGXFSZ, SIG_IGN);
-  struct rlimit size_limit;
-  size_limit.rlim_cur = limit;
-  size_limit.rlim_max = limit;
-  setrlimit(RLIMIT_FSIZE, &size_limit);
+  sstable::test::LimitFileSizeForChild(limit);
   SingleSSTableBuilder builder(Option(path, Compression_Codec::kUnCompress, 4096));
   for (size_t i = 0; i < entries.size(); ++i) builder.Add(entries[i].first, entries[i].second);
   for (size_t i = 0; i < metadata.size(); ++i) {

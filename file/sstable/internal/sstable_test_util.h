@@ -3,17 +3,22 @@
 #ifndef FILE_SSTABLE_INTERNAL_SSTABLE_TEST_UTIL_H_
 #define FILE_SSTABLE_INTERNAL_SSTABLE_TEST_UTIL_H_
 
+#include <signal.h>
 #include <stddef.h>
+#include <stdio.h>
+#include <sys/resource.h>
 
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/logging.h"
+#include "base/scoped_ptr.h"
 #include "base/logging_test_util.h"
 #include "base/scoped_ptr.h"
 #include "file/sstable/internal/sstable_internal.h"
 #include "file/sstable/public/sstable.h"
+#include "file/sstable/public/sstable_builder.h"
 
 namespace file {
 namespace sstable {
@@ -26,6 +31,22 @@ typedef std::vector<Record> Records;
 inline constexpr Compression_Codec::CompressionCodec kAllCodecs[] = {
     Compression_Codec::kLzo, Compression_Codec::kZlib, Compression_Codec::kUnCompress,
     Compression_Codec::kGzip, Compression_Codec::kSnappy};
+
+// The build option of a table at `path` with `codec` and `block_size`.
+inline SSTableBuildOption Option(const std::string& path, int codec, int block_size) {
+  SSTableBuildOption option;
+  option.SetPath(path);
+  option.SetCompressionCodec(codec);
+  option.SetBlockSize(block_size);
+  return option;
+}
+
+// "key" and `i` in seven digits: keys in the order of their numbers.
+inline std::string Key(int i) {
+  char key[16];
+  snprintf(key, sizeof(key), "key%07d", i);
+  return key;
+}
 
 // One stored data block with what its index entry and the trailer need.
 struct StoredBlock {
@@ -101,6 +122,26 @@ inline Records ReadAll(const SSTable& table) {
 inline Records ReadBackwards(const SSTable& table) {
   scoped_ptr<SSTable::Iterator> it(table.NewReverseIterator());
   return ReadForwards(it.get());
+}
+
+// The records of the table file at `path`, forwards, read with the on-disk
+// reader; empty when it cannot be opened.
+inline Records ReadTableFile(const std::string& path) {
+  scoped_ptr<SSTable> table(SSTable::Open(path, SSTable::ON_DISK));
+  if (table.get() == NULL) return Records();
+  return ReadAll(*table);
+}
+
+// In a child process of a death test: lets no file grow beyond `limit`
+// bytes (a write past it fails instead of raising SIGXFSZ) and sends log
+// records to standard error again, where the death test reads them.
+inline void LimitFileSizeForChild(rlim_t limit) {
+  logging::SetLogMessageHandler(NULL);
+  signal(SIGXFSZ, SIG_IGN);
+  struct rlimit size_limit;
+  size_limit.rlim_cur = limit;
+  size_limit.rlim_max = limit;
+  setrlimit(RLIMIT_FSIZE, &size_limit);
 }
 
 // Captures log records as "<SEVERITY>: <message>" (first line only) while it

@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include "base/flags.h"
@@ -73,6 +74,20 @@ bool SSTableBuilder::MoveToRealPath(const std::string& temp_path, const std::str
     return false;
   }
   return true;
+}
+
+bool SSTableBuilder::OpenTempFile(const std::string& temp_path, scoped_ptr<FileBase>* file) {
+  file->reset(FileBase::Open(temp_path, FileBase::kWrite));
+  if (file->get() == NULL) {
+    LOG(ERROR) << "open file error: " << temp_path;
+    return false;
+  }
+  return true;
+}
+
+void SSTableBuilder::DiscardTempFile(scoped_ptr<FileBase>* file, const std::string& temp_path) {
+  file->reset();
+  remove(temp_path.c_str());
 }
 
 bool SSTableBuilder::CloseTempFile(scoped_ptr<FileBase>* file, const std::string& temp_path) {

@@ -99,6 +99,15 @@ class SSTableBuilder {
   // and gives false.
   static bool MoveToRealPath(const std::string& temp_path, const std::string& path);
 
+  // Opens `temp_path` for writing into *file, creating or truncating it.
+  // False, after the ERROR "open file error: " and the path, when it cannot
+  // be opened; *file is then empty.
+  static bool OpenTempFile(const std::string& temp_path, scoped_ptr<FileBase>* file);
+
+  // Gives up a build: closes *file when it is open (resetting it) and
+  // removes `temp_path`, whether or not a file is there.
+  static void DiscardTempFile(scoped_ptr<FileBase>* file, const std::string& temp_path);
+
   // Finishes the temporary file `*file`, open for writing at `temp_path`:
   // pushes its buffered bytes to the file, closes it (resetting *file) and
   // syncs the file to its device. False, after an ERROR record, when any of

@@ -1,0 +1,123 @@
+#include "file/sstable/internal/table_writer.h"
+
+#include "base/logging.h"
+
+namespace file {
+namespace sstable {
+
+namespace {
+
+// The format keeps counts, block sizes and record lengths in 32-bit fields.
+const int64 kMaxInt32 = kint32max;
+// A record in a data block image: key length, value length, key, value.
+const int64 kRecordOverhead = 8;
+
+}  // namespace
+
+TableWriter::TableWriter(const SSTableBuildOption& option)
+    : codec_(option.GetCompressionCodec()),
+      block_size_(option.GetBlockSize()),
+      block_(new DataBlock(static_cast<Compression_Codec::CompressionCodec>(codec_))),
+      index_(new DataIndex),
+      is_first_key_(true),
+      entry_count_(0),
+      total_bytes_(0),
+      index_offset_(0),
+      index_count_(0),
+      key_length_(0),
+      value_length_(0) {}
+
+TableWriter::~TableWriter() {}
+
+bool TableWriter::Add(FileBase* file, const std::string& key, const std::string& value) {
+  if (entry_count_ == kMaxInt32) {
+    LOG(ERROR) << "too many entries for one table: " << kMaxInt32 + 1;
+    return false;
+  }
+  if (is_first_key_) {
+    first_key_ = key;
+    is_first_key_ = false;
+  }
+  const int64 block_size = block_->GetUncompressedBufferSize();
+  // Only a block that holds a record is closed: a block size smaller than
+  // the first record must not produce an empty first block.
+  if (block_size > 0 && static_cast<uint64>(block_size) >= block_size_) {
+    if (!WriteBlock(file)) return false;
+    first_key_ = key;
+    block_->ClearItems();
+  }
+  const int64 record_size = kRecordOverhead + static_cast<int64>(key.size() + value.size());
+  if (record_size > kMaxInt32 - static_cast<int64>(BlockInfo::kMagicSize) -
+                        block_->GetUncompressedBufferSize()) {
+    LOG(ERROR) << "data block of 2 GiB or more: record of " << record_size << " bytes after "
+               << block_->GetUncompressedBufferSize();
+    return false;
+  }
+  key_length_ += key.size();
+  value_length_ += value.size();
+  block_->AddItem(key, value);
+  last_key_ = key;
+  ++entry_count_;
+  return true;
+}
+
+bool TableWriter::Finish(FileBase* file, const std::map<std::string, std::string>& metadata) {
+  FileTrailer trailer;
+  FileInfo file_info;
+  for (std::map<std::string, std::string>::const_iterator it = metadata.begin();
+       it != metadata.end(); ++it) {
+    file_info.AddItem(it->first, it->second);
+  }
+  if (!WriteBlock(file)) return false;
+
+  file_info.set_last_key(last_key_);
+  if (entry_count_ != 0) {
+    file_info.set_avg_key_len(static_cast<int32>(key_length_ / entry_count_));
+    file_info.set_avg_value_len(static_cast<int32>(value_length_ / entry_count_));
+  }
+  const int64 file_info_offset = index_offset_;
+  index_offset_ += file_info.ToString().size();
+  if (!file_info.WriteToFile(file)) {
+    LOG(ERROR) << "fwrite error.";
+    return false;
+  }
+  if (!index_->WriteToFile(file)) {
+    LOG(ERROR) << "fwrite error, size: " << index_->ToString().size();
+    return false;
+  }
+
+  trailer.set_file_info_offset(file_info_offset);
+  trailer.set_data_index_offset(index_offset_);
+  trailer.set_data_index_count(index_count_);
+  // The field keeps only the low 32 bits; readers do not use it.
+  trailer.set_total_uncompressed_bytes(static_cast<int32>(total_bytes_));
+  trailer.set_entry_count(entry_count_);
+  trailer.set_compression_codec(codec_);
+  if (!trailer.WriteToFile(file)) {
+    LOG(ERROR) << "fwrite error.";
+    return false;
+  }
+  return true;
+}
+
+bool TableWriter::WriteBlock(FileBase* file) {
+  if (!block_->WriteToFile(file)) {
+    LOG(ERROR) << "fwrite error.";
+    return false;
+  }
+  const int64 compressed_size = block_->GetCompressedBufferSize();
+  const int64 uncompressed_size = block_->GetUncompressedBufferSize();
+  if (compressed_size > kMaxInt32) {
+    LOG(ERROR) << "data block of 2 GiB or more: " << compressed_size << " bytes stored";
+    return false;
+  }
+  index_->AddDataBlockInfo(static_cast<int>(compressed_size), static_cast<int>(uncompressed_size),
+                           first_key_);
+  total_bytes_ += uncompressed_size;
+  index_offset_ += compressed_size;
+  ++index_count_;
+  return true;
+}
+
+}  // namespace sstable
+}  // namespace file
