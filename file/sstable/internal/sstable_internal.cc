@@ -14,9 +14,12 @@ namespace {
 const char kDefaultComparator[] = "fileformat.util.Bytes$ByteArrayComparator";
 const char kFileInfoItemType = 0x01;
 
+bool HasMagic(const char* image, size_t size, const char* magic) {
+  return size >= BlockInfo::kMagicSize && memcmp(image, magic, BlockInfo::kMagicSize) == 0;
+}
+
 bool HasMagic(const std::string& image, const char* magic) {
-  return image.size() >= BlockInfo::kMagicSize &&
-         memcmp(image.data(), magic, BlockInfo::kMagicSize) == 0;
+  return HasMagic(image.data(), image.size(), magic);
 }
 
 // Reads a length of at least 0 at *cursor that must be followed by that many
@@ -255,20 +258,25 @@ bool DataBlock::FromString(const std::string& stored) {
 }
 
 bool DataBlock::FromString(const std::string& stored, util::Compression* codec) {
+  return FromString(stored.data(), stored.size(), codec);
+}
+
+bool DataBlock::FromString(const char* stored, size_t size, util::Compression* codec) {
   std::string uncompressed;
-  if (codec != NULL && !codec->Uncompress(stored.data(), stored.size(), &uncompressed)) {
+  if (codec != NULL && !codec->Uncompress(stored, size, &uncompressed)) {
     LOG(ERROR) << "uncompress failed!";
     return false;
   }
-  const std::string& image = codec != NULL ? uncompressed : stored;
-  if (!HasMagic(image, BlockInfo::kDataBlockMagic)) {
+  const char* image = codec != NULL ? uncompressed.data() : stored;
+  const size_t image_size = codec != NULL ? uncompressed.size() : size;
+  if (!HasMagic(image, image_size, BlockInfo::kDataBlockMagic)) {
     LOG(INFO) << "invalid data block header.";
     return false;
   }
   if (codec != NULL) {
     image_.swap(uncompressed);
   } else {
-    image_ = stored;
+    image_.assign(stored, size);
   }
   return ParseRecords();
 }
