@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/logging.h"
+#include "base/logging_test_util.h"
 #include "gtest/gtest.h"
 
 namespace {
@@ -62,45 +63,22 @@ TEST(AtExitTest, ShadowManagerRestoresThePreviousOne) {
   EXPECT_EQ("BCA", g_order);
 }
 
-// Records the fatal records that a host's message handler consumed, so that
-// failed checks return.
-class ConsumeFatal {
- public:
-  ConsumeFatal() {
-    text_ = &captured_;
-    logging::SetLogMessageHandler(&Handle);
-  }
-  ~ConsumeFatal() {
-    logging::SetLogMessageHandler(NULL);
-    text_ = NULL;
-  }
-  const std::string& captured() const { return captured_; }
-
- private:
-  static bool Handle(int, const std::string& str) {
-    text_->append(str);
-    return true;
-  }
-  static std::string* text_;
-  std::string captured_;
-};
-std::string* ConsumeFatal::text_ = NULL;
 
 TEST(AtExitTest, MisuseReturnsAfterTheFailedCheck) {
   g_order.clear();
-  ConsumeFatal consume;
+  logging::test::LogCapture consume;  // failed checks return
   base::AtExitManager::RegisterCallback(&Append, Param(kA));
   base::AtExitManager::ProcessCallbacksNow();
   EXPECT_NE(std::string::npos,
-            consume.captured().find("Check failed: false. Tried to RegisterCallback without an "
+            consume.text().find("Check failed: false. Tried to RegisterCallback without an "
                                     "AtExitManager\n"));
   EXPECT_NE(std::string::npos,
-            consume.captured().find("Check failed: false. Tried to ProcessCallbacksNow without an "
+            consume.text().find("Check failed: false. Tried to ProcessCallbacksNow without an "
                                     "AtExitManager\n"));
   {
     base::AtExitManager manager;
     base::AtExitManager::RegisterCallback(NULL, NULL);
-    EXPECT_NE(std::string::npos, consume.captured().find("Check failed: func. \n"));
+    EXPECT_NE(std::string::npos, consume.text().find("Check failed: func. \n"));
   }
   // Neither the callback without a manager nor the null one was kept.
   EXPECT_EQ("", g_order);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/logging.h"
+#include "base/logging_test_util.h"
 #include "base/time.h"
 #include "gtest/gtest.h"
 
@@ -188,20 +189,10 @@ TEST(DebugUtilTest, WaitForDebuggerWithoutOne) {
   EXPECT_GE((base::TimeTicks::Now() - start).InMilliseconds(), 1000);
 }
 
-std::string* g_record = NULL;
-
-bool CaptureRecord(int, const std::string& str) {
-  g_record->append(str);
-  return true;
-}
-
 TEST(DebugUtilTest, SpawnDebuggerIsNotSupported) {
-  std::string record;
-  g_record = &record;
-  logging::SetLogMessageHandler(&CaptureRecord);
+  logging::test::LogCapture capture;
   bool result = DebugUtil::SpawnDebuggerOnProcess(getpid());
-  logging::SetLogMessageHandler(NULL);
-  g_record = NULL;
+  const std::string record = capture.text();
   EXPECT_FALSE(result);
   EXPECT_NE(std::string::npos, record.find(":ERROR:")) << record;
   EXPECT_NE(std::string::npos,

@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "base/basictypes.h"
+#include "base/scoped_ptr.h"
 
 namespace base {
 
@@ -95,6 +96,207 @@ class FlagRegisterer {
   FlagRegisterer(const char* name, const char* type, const char* help, const char* filename,
                  void* current_storage, void* defvalue_storage);
 };
+
+// ---------------------------------------------------------------------------
+// Setting flags from the command line, flag files and the environment. Meant
+// for the program's start, on one thread; the library never calls these.
+//
+// Errors (unknown flags, illegal values, failed validations, missing
+// values) are collected during a parse and written together at the end to
+// standard error, one "ERROR: ..." line per name in name order; the process
+// then ends through commandlineflags_exitfunc with status 1. An empty or
+// '-'-prefixed entry in a name list (flagfile, fromenv, tryfromenv,
+// undefok), a flag file that cannot be read and an environment variable of
+// the typed readers that does not parse end it at once.
+//
+// The flag file form, one item per line (leading white space skipped):
+//   # a comment (also empty lines)
+//   --name=value        a flag line, as on the command line (one or two
+//                       dashes; a flag that is not a bool needs =value)
+//   prog1 prog2         a program-name line: the flag lines below it, up to
+//                       the next program-name line after a flag line, apply
+//                       only when a word equals ProgramInvocationName() or
+//                       ProgramInvocationShortName()
+// Unknown names are ignored in a file; illegal values are errors.
+//
+// --flagfile=f1,f2 reads the files at once, in order (a file may name further
+// ones, up to 32 levels deep); --fromenv=a,b sets a and b from the variables
+// FLAGS_a and FLAGS_b, an error when one is unset; --tryfromenv the same
+// without that error. --undefok=a,b excuses the unknown names a and b (also
+// noa and nob).
+// ---------------------------------------------------------------------------
+
+// Parses the command line: every argument up to a "--" that begins with '-'
+// (a lone "-" does not) is a flag, --name=value, -name value, --name for a
+// bool (true), --noname (false); the others are moved behind the flags,
+// keeping their order. Then acts on the help flags, checks every flag's
+// validator and reports the errors. Returns the index of the first non-flag
+// argument. With remove_flags, *argv and *argc are advanced so that the
+// program name is followed by the non-flag arguments (the array is permuted
+// in place, not copied) and the result is 1. The arguments are saved first
+// (SetArgv).
+uint32 ParseCommandLineFlags(int* argc, char*** argv, bool remove_flags);
+// The same without acting on the help flags.
+uint32 ParseCommandLineNonHelpFlags(int* argc, char*** argv, bool remove_flags);
+
+// From now on, names that no flag bears are no error in a parse.
+void AllowCommandLineReparsing();
+// Parses the arguments saved at the first parse again (without help
+// handling and without removing flags); returns as
+// ParseCommandLineNonHelpFlags.
+uint32 ReparseCommandLineNonHelpFlags();
+// Whether a full parse has finished.
+bool HasCommandLineParsed();
+
+// Applies the flag lines of a flag-file text (prog_name is not used). True on
+// success. On errors, writes them to standard error and either ends the
+// process through the exit hook (errors_are_fatal) or puts every flag back as
+// it was before the call and returns false. Acts on the help flags.
+bool ReadFlagsFromString(const std::string& flagfilecontents, const char* prog_name,
+                         bool errors_are_fatal);
+// ReadFlagsFromString of a file's contents; a file that cannot be read ends
+// the process whatever errors_are_fatal says.
+bool ReadFromFlagsFile(const std::string& filename, const char* prog_name,
+                       bool errors_are_fatal);
+// Appends to a file, in flag-file form, a program-name line of prog_name
+// (unless null) and the current value of every flag but flagfile. False when
+// the file cannot be opened; write errors are not reported.
+bool AppendFlagsIntoFile(const std::string& filename, const char* prog_name);
+
+// The environment variable `v` (no prefix added) read as a value of the kind,
+// by the rules of flag values; dflt when it is not set. A value that does not
+// parse (the empty text included) ends the process through the exit hook,
+// after "ERROR: error parsing env variable '<v>' with value '<value>'".
+bool BoolFromEnv(const char* v, bool dflt);
+int32 Int32FromEnv(const char* v, int32 dflt);
+int64 Int64FromEnv(const char* v, int64 dflt);
+uint64 Uint64FromEnv(const char* v, uint64 dflt);
+double DoubleFromEnv(const char* v, double dflt);
+// The variable's value, or dflt when it is not set.
+const char* StringFromEnv(const char* varname, const char* dflt);
+
+// ---------------------------------------------------------------------------
+// The program's arguments and usage text. Written once at start (by the first
+// SetArgv, which the parse functions call first) and read without a lock.
+// ---------------------------------------------------------------------------
+
+// Saves the arguments; only the first call in the process has an effect.
+// argc must be above 0 (a fatal check "Assert failed: argc > 0. ").
+void SetArgv(int argc, const char** argv);
+
+// The arguments saved by SetArgv, one per argument in the order passed;
+// empty until SetArgv ran.
+const std::vector<std::string>& GetArgvs();
+// All arguments joined with one blank between them; "" until SetArgv ran.
+const char* GetArgv();
+// Argument 0 as passed; "UNKNOWN" until SetArgv ran.
+const char* GetArgv0();
+// Sum over the bytes of GetArgv(), each taken as a signed 8-bit value,
+// modulo 2^32; 0 until SetArgv ran.
+uint32 GetArgvSum();
+
+// Argument 0 ("UNKNOWN" until SetArgv ran).
+const char* ProgramInvocationName();
+// The part of argument 0 behind its last '/', or all of it when it has none.
+const char* ProgramInvocationShortName();
+
+// Sets the usage text shown by the help output. A second call ends the
+// process through the exit hook with status 1, after
+// "ERROR: SetUsageMessage() called twice".
+void SetUsageMessage(const std::string& usage);
+// The usage text, or "Warning: SetUsageMessage() never called".
+const char* ProgramUsage();
+
+// ---------------------------------------------------------------------------
+// Reading and setting flags by name. Each call holds the registry's lock for
+// its whole work, so it is atomic against the others; validators run under
+// that lock and must not call back into these functions.
+// ---------------------------------------------------------------------------
+
+// Sets *value to the current value of the flag named exactly `name` (no
+// "no" form) as text and returns true; false, *value unchanged, when there is
+// no such flag or name is null. A null value is a fatal check.
+bool GetCommandLineOption(const char* name, std::string* value);
+
+// Fills *OUTPUT with the description of the flag named `name`; false when
+// there is no such flag or name is null. A null OUTPUT for an existing flag
+// is a fatal check.
+bool GetCommandLineFlagInfo(const char* name, CommandLineFlagInfo* OUTPUT);
+
+// The description of the flag named `name`; when there is none, writes
+// "FATAL ERROR: flag name '<name>' doesn't exist" to standard error and ends
+// the process through the exit hook with status 1.
+CommandLineFlagInfo GetCommandLineFlagInfoOrDie(const char* name);
+
+// Parses, validates and stores `value` as set_mode says. Returns what was
+// done: normally "<name> set to <value>\n" (for flagfile, fromenv and
+// tryfromenv followed by the messages of the files or variables then
+// applied); for SET_FLAG_IF_DEFAULT on a modified flag "<name> set to
+// <current value>" without a newline. Returns "" and changes nothing when
+// there is no flag of that name, the name is null, or the value is illegal or
+// fails validation; no message is written. A null value sets nothing and
+// gives "" (flagfile, fromenv and tryfromenv apply their current value once
+// more).
+std::string SetCommandLineOptionWithMode(const char* name, const char* value,
+                                         FlagSettingMode set_mode);
+// SetCommandLineOptionWithMode with SET_FLAGS_VALUE.
+std::string SetCommandLineOption(const char* name, const char* value);
+
+// ---------------------------------------------------------------------------
+// Flag saver: a snapshot of every flag, put back when the saver goes out of
+// scope.
+//
+//   {
+//     base::FlagSaver saver;
+//     base::SetCommandLineOption("v", "2");
+//     ...
+//   }  // v, its default, its modified mark and its validator are back
+//
+// The snapshot covers the flags registered when the saver was made; flags
+// registered later are left alone. Nested savers each restore their own
+// snapshot, the inner one first. Saving and restoring each take the
+// registry's lock; code reading FLAGS_ variables directly does not.
+// ---------------------------------------------------------------------------
+
+class FlagSaverImpl;
+
+class FlagSaver {
+ public:
+  FlagSaver();
+  ~FlagSaver();
+
+ private:
+  scoped_ptr<FlagSaverImpl> impl_;
+
+  DISALLOW_COPY_AND_ASSIGN(FlagSaver);
+};
+
+// ---------------------------------------------------------------------------
+// Validators. A validator is called with the flag's name and a candidate
+// value before the value is stored, and the value is refused when it returns
+// false. It runs while the registry's lock is held and must not call flag
+// functions.
+//
+// RegisterFlagValidator(&FLAGS_<name>, fn) gives true when fn is now the
+// flag's validator (also when it was already), false when the address is not
+// that of a flag's current value or the flag already has a different
+// validator (the old one stays). A null fn removes the validator. The new
+// validator is not run on the current value here; the next full parse checks
+// every current value.
+// ---------------------------------------------------------------------------
+
+bool RegisterFlagValidator(const bool* flag, bool (*validate_fn)(const char*, bool));
+bool RegisterFlagValidator(const int32* flag, bool (*validate_fn)(const char*, int32));
+bool RegisterFlagValidator(const int64* flag, bool (*validate_fn)(const char*, int64));
+bool RegisterFlagValidator(const uint64* flag, bool (*validate_fn)(const char*, uint64));
+bool RegisterFlagValidator(const double* flag, bool (*validate_fn)(const char*, double));
+bool RegisterFlagValidator(const std::string* flag,
+                           bool (*validate_fn)(const char*, const std::string&));
+
+// One line "--<name>=<current value>\n" per flag, ordered as GetAllFlags
+// orders them. Values are written unquoted: a string value holding a newline
+// breaks the line form.
+std::string CommandlineFlagsIntoString();
 
 }  // namespace base
 

@@ -329,6 +329,48 @@ string16 ReplaceStringPlaceholders(const string16& format_string, const string16
 // Pattern matching, eliding and other helpers.
 // ---------------------------------------------------------------------------
 
+// True when `eval` matches the shell-style `pattern`: '*' stands for any run
+// of characters, '?' for zero or one character, and a backslash makes the
+// next pattern character literal. Both strings count up to their first NUL.
+// A match may nest at most 16 wildcard attempts: a pattern that needs more
+// fails even where a deeper search would match (sixteen '*' and 'b' match
+// "ab", seventeen do not). The search takes time polynomial in the lengths,
+// however many wildcards the pattern has. Re-entrant.
+bool MatchPatternWide(const std::wstring& eval, const std::wstring& pattern);
+// As MatchPatternWide, for ASCII text. A byte above 127 in either string is
+// a fatal check; if that returns, the result is false.
+bool MatchPatternASCII(const std::string& eval, const std::string& pattern);
+
+// Shortens `input` to `max_len` characters by putting "..." in place of its
+// middle: the first ceil((max_len - 3) / 2) characters, "...", the last
+// floor((max_len - 3) / 2). Lengths 0 to 4 give "", the first character, the
+// first two, "a.z" and "a..z". Returns true when *output is shorter than the
+// input; an input of at most `max_len` characters is copied whole and gives
+// false. A negative `max_len` is a fatal check; if that returns, the input is
+// copied whole and the result is false. `output` may be &input.
+bool ElideString(const std::wstring& input, int max_len, std::wstring* output);
+
+namespace base {
+
+// Copies the NUL-terminated `src` into the `dst_size` units at `dst`, cut to
+// dst_size - 1 units and always NUL-terminated when `dst_size` is not 0
+// (with 0 nothing is written and `dst` may be null). Returns the length of
+// `src`: a result of `dst_size` or more means the copy was cut.
+size_t strlcpy(char* dst, const char* src, size_t dst_size);
+size_t wcslcpy(wchar_t* dst, const wchar_t* src, size_t dst_size);
+
+}  // namespace base
+
+#if !defined(TAVO_MACOS_FLAVOUR)
+// Shared empty strings, for functions that return a constant reference and
+// have nothing to refer to. Each call returns the same object, made on the
+// first call of any of the three and deleted when the host's
+// base::AtExitManager runs its callbacks (one must exist, as for every
+// singleton). Safe from any thread. Not in the macOS build.
+const std::string& EmptyString();
+const std::wstring& EmptyWString();
+const string16& EmptyString16();
+#endif  // !TAVO_MACOS_FLAVOUR
 
 // ---------------------------------------------------------------------------
 // String to number.

@@ -4,13 +4,16 @@
 #include <stdarg.h>
 #include <string.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "base/at_exit.h"
 #include "base/logging.h"
+#include "base/logging_test_util.h"
 #include "gtest/gtest.h"
 
 namespace {
@@ -18,29 +21,6 @@ namespace {
 // ---------------------------------------------------------------------------
 // Printf-style formatting.
 // ---------------------------------------------------------------------------
-
-// Collects the records written while it lives.
-class PrintfLogCapture {
- public:
-  PrintfLogCapture() {
-    captured_ = &text_;
-    logging::SetLogMessageHandler(&Capture);
-  }
-  ~PrintfLogCapture() {
-    logging::SetLogMessageHandler(NULL);
-    captured_ = NULL;
-  }
-  const std::string& text() const { return text_; }
-
- private:
-  static bool Capture(int, const std::string& str) {
-    captured_->append(str);
-    return true;
-  }
-  static std::string* captured_;
-  std::string text_;
-};
-std::string* PrintfLogCapture::captured_ = NULL;
 
 TEST(StringPrintfTest, LengthsAroundTheStackBuffer) {
   // 1023 characters fit the stack buffer; 1024 and more need the heap.
@@ -93,7 +73,7 @@ TEST(StringPrintfTest, SStringPrintfReplacesTheTarget) {
 }
 
 TEST(StringPrintfTest, EmptyFormatAppendsNothingAndLogsNothing) {
-  PrintfLogCapture capture;
+  logging::test::LogCapture capture;
   const char* empty = "";
   std::string s = "keep";
   StringAppendF(&s, empty, 0);
@@ -102,7 +82,7 @@ TEST(StringPrintfTest, EmptyFormatAppendsNothingAndLogsNothing) {
 }
 
 TEST(StringPrintfTest, TooLongResultLogsAndAppendsNothing) {
-  PrintfLogCapture capture;
+  logging::test::LogCapture capture;
   std::string s = "keep";
   StringAppendF(&s, "%40000000d", 1);
   EXPECT_EQ("keep", s);
@@ -114,7 +94,7 @@ TEST(StringPrintfTest, TooLongResultLogsAndAppendsNothing) {
 }
 
 TEST(StringPrintfTest, FormatterErrorLeavesTargetEmpty) {
-  PrintfLogCapture capture;
+  logging::test::LogCapture capture;
   // A wide character with no multibyte form in the "C" locale fails %ls.
   const wchar_t unencodable[] = {0x4e2d, 0};
   std::string s = "old";
@@ -163,7 +143,7 @@ TEST(StringPrintfDeathTest, NonPortableWideFormatIsFatal) {
 
 TEST(StringPrintfTest, NonPortableWideFormatReturnsWhenTheCheckReturns) {
   // A message handler that consumes the fatal record lets the check return.
-  PrintfLogCapture capture;
+  logging::test::LogCapture capture;
   std::wstring w = L"old";
   SStringPrintf(&w, L"%s", "x");
   EXPECT_EQ(L"", w);
@@ -659,23 +639,13 @@ TEST(ReplaceDeathTest, EmptySearchInsideTheTextIsAFatalCheck) {
                "Check failed: !find_this.empty\\(\\)\\. ");
 }
 
-std::string* g_captured = NULL;
-bool Capture(int, const std::string& str) {
-  g_captured->append(str);
-  return true;
-}
-
 // Runs `body` with fatal records captured instead of stopping the process,
 // as under a host's handler, and returns what they said.
 template <typename Body>
 std::string WithChecksContinuing(Body body) {
-  std::string captured;
-  g_captured = &captured;
-  logging::SetLogMessageHandler(&Capture);
+  logging::test::LogCapture capture;
   body();
-  logging::SetLogMessageHandler(NULL);
-  g_captured = NULL;
-  return captured;
+  return capture.text();
 }
 
 TEST(ReplaceTest, ReturnsAfterAFailedCheckThatContinues) {
@@ -759,6 +729,196 @@ TEST(PlaceholderTest, ReturnsAfterAFailedCheckThatContinues) {
 // ---------------------------------------------------------------------------
 // Pattern matching, eliding and other helpers.
 // ---------------------------------------------------------------------------
+
+// Each case runs through both matchers.
+TEST(MatchPatternTest, WildcardsAndEscapes) {
+  const struct {
+    const char* eval;
+    const char* pattern;
+    bool matches;
+  } kCases[] = {
+      {"abc", "a*", true},
+      {"abc", "*c", true},
+      {"abc", "a?c", true},
+      {"abc", "a*b*c*", true},
+      {"abc", "a?", false},
+      {"abc", "b*", false},
+      {"ac", "a?c", true},  // '?' matches nothing
+      {"a", "a?", true},
+      {"abc", "abc", true},
+      {"abc", "ab", false},
+      {"ab", "abc", false},
+      {"notes.txt", "*.txt", true},
+      {"notes.txt.bak", "*.txt", false},
+      {"xaybzc", "*a?b*c", true},
+      {"a*c", "a\\*c", true},
+      {"abc", "a\\*c", false},
+      {"a?", "a\\?", true},
+      {"ab", "a\\?", false},
+      {"a", "a\\?", false},
+      {"a\\b", "a\\\\b", true},
+      {"ab", "a\\\\b", false},
+      {"", "*", true},
+      {"", "", true},
+      {"", "?x", false},
+      {"", "**?*", true},
+      {"a", "", false},
+  };
+  for (size_t i = 0; i < arraysize(kCases); ++i) {
+    SCOPED_TRACE(std::string(kCases[i].eval) + " ~ " + kCases[i].pattern);
+    EXPECT_EQ(kCases[i].matches, MatchPatternASCII(kCases[i].eval, kCases[i].pattern));
+    EXPECT_EQ(kCases[i].matches, MatchPatternWide(W(kCases[i].eval), W(kCases[i].pattern)));
+  }
+  // Wide text beyond ASCII and Latin-1.
+  EXPECT_TRUE(MatchPatternWide(L"\x4E2D\x6587.txt", L"?\x6587*"));
+  EXPECT_FALSE(MatchPatternWide(L"\x4E2D\x6587", L"\x6587*"));
+}
+
+TEST(MatchPatternTest, TextAfterANulTakesNoPart) {
+  EXPECT_TRUE(MatchPatternASCII(std::string("ab\0cd", 5), "ab"));
+  EXPECT_TRUE(MatchPatternASCII("abc", std::string("a*\0x", 4)));
+  EXPECT_TRUE(MatchPatternWide(std::wstring(L"ab\0cd", 5), L"a?"));
+}
+
+TEST(MatchPatternTest, AtMostSixteenNestedAttempts) {
+  EXPECT_TRUE(MatchPatternASCII("ab", std::string(16, '*') + "b"));
+  EXPECT_FALSE(MatchPatternASCII("ab", std::string(17, '*') + "b"));
+  EXPECT_TRUE(MatchPatternWide(L"ab", std::wstring(16, L'*') + L"b"));
+  EXPECT_FALSE(MatchPatternWide(L"ab", std::wstring(17, L'*') + L"b"));
+  EXPECT_TRUE(MatchPatternASCII("abcdefghijklmnop", "????????????????"));
+  EXPECT_FALSE(MatchPatternASCII("abcdefghijklmnopq", "?????????????????"));
+}
+
+// Plain backtracking would try every way of cutting the text into sixteen
+// pieces here; the matcher answers at once.
+TEST(MatchPatternTest, ManyStarsOnALongText) {
+  std::string pattern;
+  for (int i = 0; i < 15; ++i) pattern += "*a";
+  pattern += "*b";
+  const std::string text(400, 'a');
+  EXPECT_FALSE(MatchPatternASCII(text, pattern));
+  EXPECT_TRUE(MatchPatternASCII(text + "b", pattern));
+  EXPECT_FALSE(MatchPatternASCII(std::string(14, 'a') + "b", pattern));
+  EXPECT_FALSE(MatchPatternWide(W(text), W(pattern)));
+  EXPECT_TRUE(MatchPatternWide(W(text) + L"b", W(pattern)));
+  EXPECT_TRUE(MatchPatternASCII(text, std::string(8, '?') + std::string(8, '*')));
+}
+
+TEST(MatchPatternDeathTest, NonASCIIIsAFatalCheck) {
+  const char kRecord[] = "Check failed: IsStringASCII\\(eval\\) && IsStringASCII\\(pattern\\)\\. ";
+  EXPECT_DEATH(MatchPatternASCII("caf\xC3\xA9", "*"), kRecord);
+  EXPECT_DEATH(MatchPatternASCII("cafe", "caf\xC3\xA9"), kRecord);
+}
+
+TEST(MatchPatternTest, NonASCIIGivesFalseWhenTheCheckReturns) {
+  bool matched = true;
+  const std::string log = WithChecksContinuing([&] { matched = MatchPatternASCII("\x80", "*"); });
+  EXPECT_FALSE(matched);
+  EXPECT_NE(std::string::npos,
+            log.find("Check failed: IsStringASCII(eval) && IsStringASCII(pattern). "))
+      << log;
+}
+
+TEST(ElideStringTest, Lengths) {
+  const struct {
+    int max_len;
+    const wchar_t* output;
+    bool elided;
+  } kCases[] = {
+      {0, L"", true},          {1, L"a", true},          {2, L"ab", true},
+      {3, L"a.j", true},       {4, L"a..j", true},       {5, L"a...j", true},
+      {6, L"ab...j", true},    {7, L"ab...ij", true},    {8, L"abc...ij", true},
+      {9, L"abc...hij", true}, {10, L"abcdefghij", false}, {11, L"abcdefghij", false},
+      {1000, L"abcdefghij", false},
+  };
+  const std::wstring input = L"abcdefghij";
+  for (size_t i = 0; i < arraysize(kCases); ++i) {
+    SCOPED_TRACE(kCases[i].max_len);
+    std::wstring output = L"stale";
+    EXPECT_EQ(kCases[i].elided, ElideString(input, kCases[i].max_len, &output));
+    EXPECT_EQ(kCases[i].output, output);
+    EXPECT_EQ(std::min<size_t>(kCases[i].max_len, input.size()), output.size());
+  }
+  std::wstring empty = L"stale";
+  EXPECT_FALSE(ElideString(L"", 0, &empty));
+  EXPECT_EQ(L"", empty);
+  std::wstring in_place = input;
+  EXPECT_TRUE(ElideString(in_place, 6, &in_place));
+  EXPECT_EQ(L"ab...j", in_place);
+}
+
+TEST(ElideStringDeathTest, NegativeLengthIsAFatalCheck) {
+  std::wstring output;
+  EXPECT_DEATH(ElideString(L"abc", -1, &output), "Check failed: max_len >= 0 \\(-1 vs\\. 0\\)");
+}
+
+TEST(ElideStringTest, NegativeLengthCopiesWhenTheCheckReturns) {
+  std::wstring output = L"stale";
+  bool elided = true;
+  const std::string log =
+      WithChecksContinuing([&] { elided = ElideString(L"abc", -2, &output); });
+  EXPECT_FALSE(elided);
+  EXPECT_EQ(L"abc", output);
+  EXPECT_NE(std::string::npos, log.find("Check failed: max_len >= 0 (-2 vs. 0)")) << log;
+}
+
+// Copies into a buffer of `dst_size` units with guard units after it, which
+// must stay untouched; returns the result and what the buffer holds.
+template <typename CHAR>
+std::pair<size_t, std::basic_string<CHAR> > BoundedCopy(
+    size_t (*copy)(CHAR*, const CHAR*, size_t), const CHAR* src, size_t dst_size) {
+  std::basic_string<CHAR> buffer(dst_size + 4, CHAR('#'));
+  const size_t result = copy(&buffer[0], src, dst_size);
+  EXPECT_EQ(std::basic_string<CHAR>(4, CHAR('#')), buffer.substr(dst_size));
+  buffer.resize(dst_size);
+  return std::make_pair(result, buffer);
+}
+
+TEST(BoundedCopyTest, CutsAndTerminates) {
+  const struct {
+    const char* src;
+    size_t dst_size;
+    size_t result;
+    std::string stored;  // the whole buffer afterwards
+  } kCases[] = {
+      {"hello", 4, 5, std::string("hel\0", 4)},
+      {"hello", 5, 5, std::string("hell\0", 5)},
+      {"hello", 6, 5, std::string("hello\0", 6)},
+      {"hello", 8, 5, std::string("hello\0##", 8)},
+      {"hello", 1, 5, std::string("\0", 1)},
+      {"hello", 0, 5, ""},
+      {"", 4, 0, std::string("\0###", 4)},
+      {"", 0, 0, ""},
+  };
+  for (size_t i = 0; i < arraysize(kCases); ++i) {
+    SCOPED_TRACE(std::string(kCases[i].src) + " into " + std::to_string(kCases[i].dst_size));
+    std::pair<size_t, std::string> narrow =
+        BoundedCopy(&base::strlcpy, kCases[i].src, kCases[i].dst_size);
+    EXPECT_EQ(kCases[i].result, narrow.first);
+    EXPECT_EQ(kCases[i].stored, narrow.second);
+    const std::wstring wide_src = W(kCases[i].src);
+    std::pair<size_t, std::wstring> wide =
+        BoundedCopy(&base::wcslcpy, wide_src.c_str(), kCases[i].dst_size);
+    EXPECT_EQ(kCases[i].result, wide.first);
+    EXPECT_EQ(std::wstring(kCases[i].stored.begin(), kCases[i].stored.end()), wide.second);
+  }
+  // With no room nothing is written, so there need be no buffer.
+  EXPECT_EQ(5u, base::strlcpy(NULL, "hello", 0));
+  EXPECT_EQ(3u, base::wcslcpy(NULL, L"\x4E2D\x6587!", 0));
+}
+
+#if !defined(TAVO_MACOS_FLAVOUR)
+TEST(EmptyStringTest, OneSharedObjectPerType) {
+  base::AtExitManager exit_manager;
+  const std::string& s = EmptyString();
+  EXPECT_TRUE(s.empty());
+  EXPECT_EQ(&s, &EmptyString());
+  EXPECT_TRUE(EmptyWString().empty());
+  EXPECT_EQ(&EmptyWString(), &EmptyWString());
+  EXPECT_TRUE(EmptyString16().empty());
+  EXPECT_EQ(&EmptyString16(), &EmptyString16());
+}
+#endif  // !TAVO_MACOS_FLAVOUR
 
 
 // ---------------------------------------------------------------------------
@@ -1195,43 +1355,28 @@ TEST(ByteFormatTest, FormatBytesAndSpeed) {
   EXPECT_EQ(L"2.0 MB", FormatBytes(2097152, GetByteDisplayUnits(2097152), true));
 }
 
-std::string* g_check_records = NULL;
-
-bool CaptureCheck(int, const std::string& str) {
-  g_check_records->append(str);
-  return true;
-}
-
 // Lets a failed fatal check return, keeping its record.
 class ReturningCheckTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    g_check_records = &records_;
-    logging::SetLogMessageHandler(&CaptureCheck);
-  }
-  void TearDown() override {
-    logging::SetLogMessageHandler(NULL);
-    g_check_records = NULL;
-  }
-  std::string records_;
+  logging::test::LogCapture log_;
 };
 
 TEST_F(ReturningCheckTest, NegativeBytes) {
   EXPECT_EQ(DATA_UNITS_BYTE, GetByteDisplayUnits(-1));
   EXPECT_NE(std::string::npos,
-            records_.find("Check failed: false. Negative bytes value"));
+            log_.text().find("Check failed: false. Negative bytes value"));
 }
 
 TEST_F(ReturningCheckTest, FormatBytesRefusals) {
   EXPECT_EQ(L"", FormatBytes(-1, DATA_UNITS_BYTE, true));
   EXPECT_EQ(L"", FormatSpeed(-1, DATA_UNITS_KIBIBYTE, true));
   EXPECT_NE(std::string::npos,
-            records_.find("Check failed: false. Negative bytes value"));
-  records_.clear();
+            log_.text().find("Check failed: false. Negative bytes value"));
+  log_.Clear();
   EXPECT_EQ(L"", FormatBytes(1, static_cast<DataUnits>(4), true));
   EXPECT_EQ(L"", FormatSpeed(1, static_cast<DataUnits>(-1), true));
   EXPECT_NE(std::string::npos,
-            records_.find("Check failed: units >= DATA_UNITS_BYTE && "
+            log_.text().find("Check failed: units >= DATA_UNITS_BYTE && "
                           "units <= DATA_UNITS_GIBIBYTE. "));
 }
 
@@ -1240,7 +1385,7 @@ TEST_F(ReturningCheckTest, NonEmptyHexOutput) {
   EXPECT_FALSE(HexStringToBytes("00", &bytes));
   EXPECT_EQ(std::vector<uint8>(1, 9), bytes);
   EXPECT_NE(std::string::npos,
-            records_.find("Check failed: output->size() == 0 (1 vs. 0)"));
+            log_.text().find("Check failed: output->size() == 0 (1 vs. 0)"));
 }
 
 

@@ -11,6 +11,7 @@
 
 #include "base/basictypes.h"
 #include "base/logging.h"
+#include "base/logging_test_util.h"
 #include "gtest/gtest.h"
 
 namespace base {
@@ -235,22 +236,12 @@ TEST_F(TimeTest, FromStringRefusesWhatNsprRefuses) {
   }
 }
 
-std::string* g_record = NULL;
-
-bool CaptureRecord(int, const std::string& str) {
-  g_record->append(str);
-  return true;
-}
-
 TEST_F(TimeTest, FromStringWithNullArgumentsFailsItsCheck) {
-  std::string record;
-  g_record = &record;
-  logging::SetLogMessageHandler(&CaptureRecord);
+  logging::test::LogCapture capture;
   Time parsed;
   bool result = Time::FromString(NULL, &parsed);
   bool result2 = Time::FromString("15 Nov 1994", NULL);
-  logging::SetLogMessageHandler(NULL);
-  g_record = NULL;
+  const std::string record = capture.text();
   EXPECT_FALSE(result);
   EXPECT_FALSE(result2);
   EXPECT_NE(std::string::npos, record.find("FATAL:"));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/logging.h"
+#include "base/logging_test_util.h"
 #include "base/string_util.h"
 #include "base/utf_string_conversion_utils.h"
 #include "gtest/gtest.h"
@@ -284,20 +285,10 @@ TEST(TruncateUTF8DeathTest, NullOutputIsAFatalCheck) {
   EXPECT_DEATH(TruncateUTF8ToByteSize("abc", 1, NULL), "Check failed: output. ");
 }
 
-std::string* g_captured = NULL;
-bool Capture(int, const std::string& str) {
-  g_captured->append(str);
-  return true;
-}
-
 TEST(TruncateUTF8Test, ReturnsAfterAFailedCheckThatContinues) {
-  std::string captured;
-  g_captured = &captured;
-  logging::SetLogMessageHandler(&Capture);
+  logging::test::LogCapture capture;
   TruncateUTF8ToByteSize("abc", 1, NULL);
-  logging::SetLogMessageHandler(NULL);
-  g_captured = NULL;
-  EXPECT_NE(std::string::npos, captured.find("Check failed: output. "));
+  EXPECT_NE(std::string::npos, capture.text().find("Check failed: output. "));
 }
 
 }  // namespace

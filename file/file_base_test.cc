@@ -3,40 +3,16 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <string>
 
 #include "base/logging.h"
 #include "file/file_posix.h"
+#include "file/file_test_util.h"
 #include "gtest/gtest.h"
 
 namespace {
 
-std::string* g_captured = NULL;
-
-bool CaptureHandler(int, const std::string& str) {
-  g_captured->append(str);
-  return true;
-}
-
-// Captures log records and gives each test a fresh directory.
-class FileBaseTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    g_captured = &captured_;
-    logging::SetLogMessageHandler(&CaptureHandler);
-    char name[] = "/tmp/file_base_test.XXXXXX";
-    ASSERT_TRUE(mkdtemp(name) != NULL);
-    dir_ = name;
-  }
-  void TearDown() override {
-    logging::SetLogMessageHandler(NULL);
-    g_captured = NULL;
-    std::filesystem::remove_all(dir_);
-  }
-  std::string captured_;
-  std::string dir_;
-};
+typedef file::test::ScratchDirTest FileBaseTest;
 
 TEST(StatusTest, ToString) {
   EXPECT_EQ("OK", file::Status().ToString());
@@ -86,13 +62,13 @@ TEST_F(FileBaseTest, OpenSocketPath) {
   file::Status status = file::FileBase::Open("socket://host:80", file::FileBase::kRead, &file_obj);
   EXPECT_EQ("Not supported : not found implement for path: socket://host:80", status.ToString());
   EXPECT_TRUE(file_obj == NULL);
-  EXPECT_NE(std::string::npos, captured_.find("] Get instance FileSocket failed.\n"));
+  EXPECT_NE(std::string::npos, log_.text().find("] Get instance FileSocket failed.\n"));
 }
 
 TEST_F(FileBaseTest, OpenUnknownSchemes) {
   const char* const kPaths[] = {"hdfs://nn/a", "FILE:///a", "/tmp/a://b"};
   for (size_t i = 0; i < arraysize(kPaths); ++i) {
-    file::FileBase* untouched = reinterpret_cast<file::FileBase*>(&captured_);
+    file::FileBase* untouched = reinterpret_cast<file::FileBase*>(&log_);
     file::FileBase* file_obj = untouched;
     file::Status status = file::FileBase::Open(kPaths[i], file::FileBase::kWrite, &file_obj);
     EXPECT_TRUE(status.IsUnsupported());
@@ -100,7 +76,7 @@ TEST_F(FileBaseTest, OpenUnknownSchemes) {
     EXPECT_EQ(untouched, file_obj);
     EXPECT_TRUE(file::FileBase::Open(kPaths[i], file::FileBase::kRead) == NULL);
   }
-  EXPECT_EQ("", captured_);
+  EXPECT_EQ("", log_.text());
 }
 
 TEST_F(FileBaseTest, OpenMissingFileInEachMode) {
@@ -125,7 +101,7 @@ TEST_F(FileBaseTest, OpenMissingFileInEachMode) {
   EXPECT_EQ("IO error : path " + in_missing_dir + " with mode w+",
             file::FileBase::Open(in_missing_dir, file::FileBase::kWrite, &file_obj).ToString());
   delete file_obj;
-  EXPECT_EQ("", captured_);
+  EXPECT_EQ("", log_.text());
 }
 
 TEST_F(FileBaseTest, OpenFileSchemeReachesTheCLibraryUnchanged) {

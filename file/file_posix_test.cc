@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -17,19 +16,13 @@
 #include "base/logging.h"
 #include "base/safe_strerror_posix.h"
 #include "base/scoped_ptr.h"
+#include "file/file_test_util.h"
 #include "gtest/gtest.h"
 
 namespace {
 
 using file::FileBase;
 using file::Status;
-
-std::string* g_captured = NULL;
-
-bool CaptureHandler(int, const std::string& str) {
-  g_captured->append(str);
-  return true;
-}
 
 void WriteRaw(const std::string& path, const std::string& contents) {
   std::ofstream out(path.c_str(), std::ios::binary);
@@ -52,25 +45,15 @@ int RunInChild(Body body) {
   return WEXITSTATUS(status);
 }
 
-class FilePosixTest : public ::testing::Test {
+// Each test starts with the file ten_, holding ten digits.
+class FilePosixTest : public file::test::ScratchDirTest {
  protected:
   void SetUp() override {
-    g_captured = &captured_;
-    logging::SetLogMessageHandler(&CaptureHandler);
-    char name[] = "/tmp/file_posix_test.XXXXXX";
-    ASSERT_TRUE(mkdtemp(name) != NULL);
-    dir_ = name;
+    ASSERT_NO_FATAL_FAILURE(ScratchDirTest::SetUp());
     chmod(dir_.c_str(), 0755);
     ten_ = dir_ + "/ten";
     WriteRaw(ten_, "0123456789");
   }
-  void TearDown() override {
-    logging::SetLogMessageHandler(NULL);
-    g_captured = NULL;
-    std::filesystem::remove_all(dir_);
-  }
-  std::string captured_;
-  std::string dir_;
   std::string ten_;
 };
 
@@ -182,8 +165,8 @@ TEST_F(FilePosixTest, Seek) {
 
   EXPECT_TRUE(file->Seek(4, FileBase::kSeekSet).ok());
   EXPECT_EQ("IO error : file seek error!", file->Seek(-60, FileBase::kSeekEnd).ToString());
-  EXPECT_NE(std::string::npos, captured_.find(":ERROR:"));
-  EXPECT_NE(std::string::npos, captured_.find("] file seek error!\n"));
+  EXPECT_NE(std::string::npos, log_.text().find(":ERROR:"));
+  EXPECT_NE(std::string::npos, log_.text().find("] file seek error!\n"));
   EXPECT_EQ(4, file->Position());
   EXPECT_FALSE(file->Seek(-5, FileBase::kSeekSet).ok());
   EXPECT_EQ(4, file->Position());

@@ -8,43 +8,20 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "base/logging.h"
 #include "base/mutex.h"
+#include "file/file_test_util.h"
 #include "gtest/gtest.h"
 
 namespace {
 
 using file::File;
 
-std::string* g_captured = NULL;
-
-bool CaptureHandler(int, const std::string& str) {
-  g_captured->append(str);
-  return true;
-}
-
-class FileTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    g_captured = &captured_;
-    logging::SetLogMessageHandler(&CaptureHandler);
-    char name[] = "/tmp/file_test.XXXXXX";
-    ASSERT_TRUE(mkdtemp(name) != NULL);
-    dir_ = name;
-  }
-  void TearDown() override {
-    logging::SetLogMessageHandler(NULL);
-    g_captured = NULL;
-    std::filesystem::remove_all(dir_);
-  }
-  std::string captured_;
-  std::string dir_;
-};
+typedef file::test::ScratchDirTest FileTest;
 
 TEST_F(FileTest, WholeFileRoundTrips) {
   const std::string path = dir_ + "/f";
@@ -68,7 +45,7 @@ TEST_F(FileTest, WholeFileRoundTrips) {
   output.clear();
   EXPECT_TRUE(File::ReadFileToString(dir_ + "/new", &output));
   EXPECT_EQ("!", output);
-  EXPECT_EQ("", captured_);
+  EXPECT_EQ("", log_.text());
 }
 
 TEST_F(FileTest, OpenFailuresAreRecorded) {
@@ -77,17 +54,17 @@ TEST_F(FileTest, OpenFailuresAreRecorded) {
   EXPECT_FALSE(File::ReadFileToString(missing, &output));
   EXPECT_EQ("kept", output);
   EXPECT_NE(std::string::npos,
-            captured_.find("] FileBase::Open(\"" + missing + "\", \"FileBase::kRead\"): IO error : path " +
+            log_.text().find("] FileBase::Open(\"" + missing + "\", \"FileBase::kRead\"): IO error : path " +
                            missing + " with mode r\n"))
-      << captured_;
-  captured_.clear();
+      << log_.text();
+  log_.Clear();
   EXPECT_FALSE(File::WriteStringToFile("x", missing));
   EXPECT_NE(std::string::npos,
-            captured_.find("] FileBase::Open(\"" + missing + "\", \"FileBase::kWrite\"): IO error"));
-  captured_.clear();
+            log_.text().find("] FileBase::Open(\"" + missing + "\", \"FileBase::kWrite\"): IO error"));
+  log_.Clear();
   EXPECT_FALSE(File::AppendStringToFile("x", "hdfs://nn/f"));
   EXPECT_NE(std::string::npos,
-            captured_.find("] FileBase::Open(\"hdfs://nn/f\", \"FileBase::kAppend\"): "
+            log_.text().find("] FileBase::Open(\"hdfs://nn/f\", \"FileBase::kAppend\"): "
                            "Not supported : hdfs://nn/f\n"));
   size_t size = 7;
   EXPECT_FALSE(File::FileSize(missing, &size));
@@ -99,11 +76,11 @@ TEST_F(FileTest, OpenFailuresAreRecorded) {
 // write or the final flush.
 TEST_F(FileTest, WriteStringToFileReportsAFullDevice) {
   EXPECT_FALSE(File::WriteStringToFile("abc", "/dev/full"));
-  EXPECT_NE(std::string::npos, captured_.find("] FileBase::Flush(\"/dev/full\"): IO error : flush fail"))
-      << captured_;
-  captured_.clear();
+  EXPECT_NE(std::string::npos, log_.text().find("] FileBase::Flush(\"/dev/full\"): IO error : flush fail"))
+      << log_.text();
+  log_.Clear();
   EXPECT_FALSE(File::AppendStringToFile(std::string(1 << 20, 'x'), "/dev/full"));
-  EXPECT_NE(std::string::npos, captured_.find(":ERROR:"));
+  EXPECT_NE(std::string::npos, log_.text().find(":ERROR:"));
 }
 
 TEST_F(FileTest, WriteStringToFileBeyondTheFileSizeLimit) {

@@ -6,29 +6,15 @@
 #include <vector>
 
 #include "base/logging.h"
+#include "base/logging_test_util.h"
 #include "gtest/gtest.h"
 
 namespace {
 
-std::string* g_log = NULL;
-bool Capture(int, const std::string& str) {
-  g_log->append(str);
-  return true;
-}
-
 class ZlibCompressionTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    g_log = &log_;
-    logging::SetLogMessageHandler(&Capture);
-  }
-  void TearDown() override {
-    logging::SetLogMessageHandler(NULL);
-    g_log = NULL;
-  }
-
   util::ZlibCompression codec_;
-  std::string log_;
+  logging::test::LogCapture log_;
 };
 
 std::string DirectCompress(const std::string& in, int level) {
@@ -48,13 +34,13 @@ TEST_F(ZlibCompressionTest, PayloadIsZlibsOneShotStream) {
     ASSERT_TRUE(codec_.Uncompress(payload, &out));
     EXPECT_TRUE(in == out);
   }
-  EXPECT_EQ("", log_);
+  EXPECT_EQ("", log_.text());
 }
 
 TEST_F(ZlibCompressionTest, EmptyPayloadIsDamaged) {
   std::string out;
   EXPECT_FALSE(codec_.Uncompress("", &out));
-  EXPECT_NE(std::string::npos, log_.find("] invalid or incomplete deflate data\n")) << log_;
+  EXPECT_NE(std::string::npos, log_.text().find("] invalid or incomplete deflate data\n")) << log_.text();
 }
 
 // Payloads that restore far more than four times their size, up to
@@ -66,7 +52,7 @@ TEST_F(ZlibCompressionTest, HighRatioPayloads) {
     const std::string payload = DirectCompress(in, level);
     EXPECT_GT(in.size(), 1000 * payload.size());
     std::string out;
-    ASSERT_TRUE(codec_.Uncompress(payload, &out)) << log_;
+    ASSERT_TRUE(codec_.Uncompress(payload, &out)) << log_.text();
     EXPECT_TRUE(in == out);
   }
 }
@@ -77,7 +63,7 @@ TEST_F(ZlibCompressionTest, DamagedPayloadIsRefused) {
   payload[payload.size() - 1] ^= 1;  // Adler-32 checksum
   std::string out;
   EXPECT_FALSE(codec_.Uncompress(payload, &out));
-  EXPECT_NE(std::string::npos, log_.find("] invalid or incomplete deflate data\n")) << log_;
+  EXPECT_NE(std::string::npos, log_.text().find("] invalid or incomplete deflate data\n")) << log_.text();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "base/at_exit.h"
 #include "base/logging.h"
+#include "base/logging_test_util.h"
 #include "file/file_base.h"
 #include "gtest/gtest.h"
 
@@ -22,24 +23,9 @@ void register_factory_FilePosix();
 
 namespace {
 
-std::string* g_captured = NULL;
-
-bool CaptureHandler(int, const std::string& str) {
-  g_captured->append(str);
-  return true;
-}
-
 class RegistererTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    g_captured = &captured_;
-    logging::SetLogMessageHandler(&CaptureHandler);
-  }
-  void TearDown() override {
-    logging::SetLogMessageHandler(NULL);
-    g_captured = NULL;
-  }
-  std::string captured_;
+  logging::test::LogCapture log_;
 };
 
 // The standard error of this program run again with --gtest_list_tests,
@@ -88,15 +74,8 @@ TEST(RegistererLoadTest, RegistrationRecordsComeFirstInOrder) {
     EXPECT_EQ(" suc.", rest.substr(rest.size() - strlen(" suc.")));
     names.push_back(rest.substr(0, rest.size() - strlen(" suc.")));
   }
-  // The registrations of the library, in the fixed order; each name once.
-  ASSERT_FALSE(names.empty());
-  size_t next = 0;
-  for (size_t i = 0; i < names.size(); ++i) {
-    while (next < arraysize(kOrder) && names[i] != kOrder[next]) ++next;
-    ASSERT_LT(next, arraysize(kOrder)) << "out of order or unknown: " << names[i];
-    ++next;
-  }
-  EXPECT_EQ("FilePosix", names.back());
+  // Exactly the library's six registrations, in the fixed order.
+  EXPECT_EQ(std::vector<std::string>(kOrder, kOrder + arraysize(kOrder)), names);
 }
 
 struct Counted {
@@ -149,7 +128,7 @@ TEST_F(RegistererTest, EachLookupMakesANewObject) {
   EXPECT_NE(first, second);
   delete first;
   delete second;
-  EXPECT_EQ("", captured_);
+  EXPECT_EQ("", log_.text());
 }
 
 TEST_F(RegistererTest, UnknownNamesFailWithARecord) {
@@ -157,27 +136,27 @@ TEST_F(RegistererTest, UnknownNamesFailWithARecord) {
     const char* name;
   } kCases[] = {{"fileposix"}, {"FILEPOSIX"}, {"FileSocket"}, {""}};
   for (size_t i = 0; i < arraysize(kCases); ++i) {
-    captured_.clear();
+    log_.Clear();
     EXPECT_TRUE(file::FileBaseRegisterer::GetInstanceByName(kCases[i].name) == NULL);
-    EXPECT_NE(std::string::npos, captured_.find(":ERROR:"));
+    EXPECT_NE(std::string::npos, log_.text().find(":ERROR:"));
     EXPECT_NE(std::string::npos,
-              captured_.find(std::string("] Get instance ") + kCases[i].name + " failed.\n"))
-        << captured_;
+              log_.text().find(std::string("] Get instance ") + kCases[i].name + " failed.\n"))
+        << log_.text();
   }
 }
 
 TEST_F(RegistererTest, GroupsAreSeparate) {
   EXPECT_TRUE(registerer::GetFactory("ShardingPolicy", "FilePosix") == NULL);
-  EXPECT_NE(std::string::npos, captured_.find("] Get instance FilePosix failed.\n"));
+  EXPECT_NE(std::string::npos, log_.text().find("] Get instance FilePosix failed.\n"));
   EXPECT_EQ(0u, registerer::global_factory_map()->count("NoSuchBase"));
 }
 
 TEST_F(RegistererTest, DuplicateRegistrationKeepsTheFirst) {
   registerer::ObjectFactory* before = registerer::GetFactory("FileBase", "FilePosix");
   file::registerer::register_factory_FilePosix();
-  EXPECT_NE(std::string::npos, captured_.find(":ERROR:"));
-  EXPECT_NE(std::string::npos, captured_.find("] register instance FilePosix fail.\n"))
-      << captured_;
+  EXPECT_NE(std::string::npos, log_.text().find(":ERROR:"));
+  EXPECT_NE(std::string::npos, log_.text().find("] register instance FilePosix fail.\n"))
+      << log_.text();
   EXPECT_EQ(before, registerer::GetFactory("FileBase", "FilePosix"));
 }
 

@@ -1,6 +1,7 @@
 #include "file/sstable/internal/sstable.h"
 
 #include "base/logging.h"
+#include "file/sstable/internal/in_memory_sstable.h"
 #include "file/sstable/internal/on_disk_sstable.h"
 
 namespace file {
@@ -226,6 +227,9 @@ SSTable* SSTable::Open(const std::string& path, Type type) {
   switch (type) {
     case ON_DISK:
       table.reset(new sstable::OnDiskSSTable);
+      break;
+    case IN_MEMORY:
+      table.reset(new sstable::InMemorySSTable);
       break;
     default:
       CHECK(false) << "invalid sstable type: " << type;

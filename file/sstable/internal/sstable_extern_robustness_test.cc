@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -24,11 +25,14 @@
 
 #include "base/logging.h"
 #include "file/file.h"
+#include "file/file_test_util.h"
 #include "file/sstable/internal/on_disk_sstable.h"
 #include "file/sstable/internal/sstable_internal.h"
 #include "gtest/gtest.h"
 
 namespace {
+
+using file::test::ScratchDir;
 
 // ---------------------------------------------------------------------------
 // Log records: counted by severity and consumed, so that a failed check
@@ -100,10 +104,12 @@ std::string AsString(const ByteArray* value) {
   return value->data == NULL ? std::string() : std::string(value->data, value->length);
 }
 
-// Writes `content` through the C interface and builds the table.
-void Build(const std::string& path, const char* codec, const Content& content) {
-  TavoTableBuilder* builder = TavoTableBuilderCreate(path.c_str(), codec);
+// Writes the records and lists of `content` through `builder`; `at_half`,
+// when given, runs once half of the records are written.
+void WriteEntries(TavoTableBuilder* builder, const Content& content,
+                  const std::function<void()>& at_half = nullptr) {
   for (uint32_t i = 0; i < content.records; ++i) {
+    if (at_half && i == content.records / 2) at_half();
     const std::string value = content.Record(i);
     ByteArray record = {const_cast<char*>(value.data()), value.size()};
     TavoTableBuilderWrite(builder, &record);
@@ -121,10 +127,21 @@ void Build(const std::string& path, const char* codec, const Content& content) {
     ByteArrayList list = {arrays.data(), arrays.size()};
     TavoTableBuilderWriteList(builder, &list);
   }
+}
+
+// Adds the two metadata pairs of a test table: "codec" and "tag".
+void AddTableMetaData(TavoTableBuilder* builder, const char* codec, const Content& content) {
   ByteArray codec_value = {const_cast<char*>(codec), strlen(codec)};
   TavoTableBuilderAddMetaData(builder, "codec", &codec_value);
   ByteArray tag_value = {const_cast<char*>(content.tag.data()), content.tag.size()};
   TavoTableBuilderAddMetaData(builder, "tag", &tag_value);
+}
+
+// Writes `content` through the C interface and builds the table.
+void Build(const std::string& path, const char* codec, const Content& content) {
+  TavoTableBuilder* builder = TavoTableBuilderCreate(path.c_str(), codec);
+  WriteEntries(builder, content);
+  AddTableMetaData(builder, codec, content);
   TavoTableBuilderBuild(builder);
 }
 
@@ -143,27 +160,6 @@ std::string ReadFile(const std::string& path) {
   EXPECT_TRUE(file::File::ReadFileToString(path, &bytes)) << path;
   return bytes;
 }
-
-// A fresh directory for one test, removed with everything in it.
-class ScratchDir {
- public:
-  ScratchDir() {
-    const char* tmp = getenv("TMPDIR");
-    std::string pattern = std::string(tmp != NULL && *tmp != '\0' ? tmp : "/tmp") +
-                          "/tavo_robust_XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (mkdtemp(buffer.data()) != NULL) path_ = buffer.data();
-  }
-  ~ScratchDir() {
-    if (!path_.empty()) file::File::DeleteRecursively(path_);
-  }
-  std::string Path(const std::string& name) const { return path_ + "/" + name; }
-  bool ok() const { return !path_.empty(); }
-
- private:
-  std::string path_;
-};
 
 // ---------------------------------------------------------------------------
 // Reading back through every reading function of the C interface.
@@ -466,29 +462,8 @@ void SleepMicroseconds(long us) {
 void BuildingChild(const std::string& path, const char* codec, const Content& content, int fd) {
   logging::SetLogMessageHandler(&CountRecord);
   TavoTableBuilder* builder = TavoTableBuilderCreate(path.c_str(), codec);
-  for (uint32_t i = 0; i < content.records; ++i) {
-    if (i == content.records / 2 && write(fd, "h", 1) != 1) _exit(3);
-    const std::string value = content.Record(i);
-    ByteArray record = {const_cast<char*>(value.data()), value.size()};
-    TavoTableBuilderWrite(builder, &record);
-  }
-  for (uint32_t l = 0; l < content.lists; ++l) {
-    std::vector<std::string> elements;
-    for (uint32_t j = 0; j < content.list_length; ++j) {
-      elements.push_back(content.Element(content.FirstList() + l, j));
-    }
-    std::vector<ByteArray> arrays;
-    for (size_t j = 0; j < elements.size(); ++j) {
-      ByteArray element = {const_cast<char*>(elements[j].data()), elements[j].size()};
-      arrays.push_back(element);
-    }
-    ByteArrayList list = {arrays.data(), arrays.size()};
-    TavoTableBuilderWriteList(builder, &list);
-  }
-  ByteArray codec_value = {const_cast<char*>(codec), strlen(codec)};
-  TavoTableBuilderAddMetaData(builder, "codec", &codec_value);
-  ByteArray tag_value = {const_cast<char*>(content.tag.data()), content.tag.size()};
-  TavoTableBuilderAddMetaData(builder, "tag", &tag_value);
+  WriteEntries(builder, content, [fd] { if (write(fd, "h", 1) != 1) _exit(3); });
+  AddTableMetaData(builder, codec, content);
   if (write(fd, "b", 1) != 1) _exit(3);
   TavoTableBuilderBuild(builder);
   if (write(fd, "d", 1) != 1) _exit(3);
@@ -781,24 +756,7 @@ TEST(TavoTableThreadsTest, EightThreadsReadOneTableThroughTheCInterface) {
   ASSERT_TRUE(dir.ok());
   const std::string path = dir.Path("shared.sst");
   TavoTableBuilder* builder = TavoTableBuilderCreate(path.c_str(), "kSnappy");
-  for (uint32_t i = 0; i < kSharedContent.records; ++i) {
-    const std::string value = kSharedContent.Record(i);
-    ByteArray record = {const_cast<char*>(value.data()), value.size()};
-    TavoTableBuilderWrite(builder, &record);
-  }
-  for (uint32_t l = 0; l < kSharedContent.lists; ++l) {
-    std::vector<std::string> elements;
-    std::vector<ByteArray> arrays;
-    for (uint32_t j = 0; j < kSharedContent.list_length; ++j) {
-      elements.push_back(kSharedContent.Element(kSharedContent.FirstList() + l, j));
-    }
-    for (size_t j = 0; j < elements.size(); ++j) {
-      ByteArray element = {const_cast<char*>(elements[j].data()), elements[j].size()};
-      arrays.push_back(element);
-    }
-    ByteArrayList list = {arrays.data(), arrays.size()};
-    TavoTableBuilderWriteList(builder, &list);
-  }
+  WriteEntries(builder, kSharedContent);
   for (int m = 0; m < kSharedMetaData; ++m) {
     const std::string value = "value " + std::to_string(m);
     ByteArray bytes = {const_cast<char*>(value.data()), value.size()};

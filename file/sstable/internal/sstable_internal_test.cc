@@ -11,6 +11,7 @@
 #include "base/logging.h"
 #include "base/scoped_ptr.h"
 #include "file/file_base.h"
+#include "file/sstable/internal/sstable_test_util.h"
 #include "gtest/gtest.h"
 
 namespace file {
@@ -19,38 +20,12 @@ namespace {
 
 typedef std::pair<std::string, std::string> Item;
 
-// Log records as "<SEVERITY>: <message>", first line only.
-std::vector<std::string>* g_records = NULL;
-
-bool CaptureRecord(int severity, const std::string& text) {
-  const size_t start = text.find("] ") + 2;
-  const std::string message = text.substr(start, text.find('\n', start) - start);
-  g_records->push_back(std::string(logging::log_severity_names[severity]) + ": " + message);
-  return true;
-}
-
-// Captures every record, FATAL ones included: a failed check then returns.
 class SSTableInternalTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    g_records = &records_;
-    logging::SetLogMessageHandler(&CaptureRecord);
-    logging::SetLogItems(false, false, false, false, false);
-  }
-  void TearDown() override {
-    logging::SetLogMessageHandler(NULL);
-    logging::SetLogItems(false, true, true, true, false);
-    g_records = NULL;
-  }
-
   // The records captured so far, then forgets them.
-  std::vector<std::string> TakeRecords() {
-    std::vector<std::string> taken;
-    taken.swap(records_);
-    return taken;
-  }
+  std::vector<std::string> TakeRecords() { return log_.Take(); }
 
-  std::vector<std::string> records_;
+  test::LogCapture log_;  // every record, FATAL ones included: a failed check returns
 };
 
 std::string Bytes(const char* data, size_t size) { return std::string(data, size); }

@@ -242,10 +242,8 @@ TEST_F(SSTableTest, UnsupportedTypesFailTheCheck) {
   EXPECT_DEATH(SSTable::Open(path, SSTable::ON_HADOOP),
                "Check failed: false. invalid sstable type: 2");
   LogCapture capture;
-  EXPECT_TRUE(SSTable::Open(path, SSTable::IN_MEMORY) == NULL);
   EXPECT_TRUE(SSTable::Open(path, static_cast<SSTable::Type>(9)) == NULL);
-  EXPECT_EQ(std::vector<std::string>({"FATAL: Check failed: false. invalid sstable type: 1",
-                                      "FATAL: Check failed: false. invalid sstable type: 9"}),
+  EXPECT_EQ(std::vector<std::string>({"FATAL: Check failed: false. invalid sstable type: 9"}),
             capture.Take());
 }
 

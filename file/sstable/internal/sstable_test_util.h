@@ -3,11 +3,14 @@
 #ifndef FILE_SSTABLE_INTERNAL_SSTABLE_TEST_UTIL_H_
 #define FILE_SSTABLE_INTERNAL_SSTABLE_TEST_UTIL_H_
 
+#include <stddef.h>
+
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/logging.h"
+#include "base/logging_test_util.h"
 #include "file/sstable/internal/sstable_internal.h"
 
 namespace file {
@@ -16,6 +19,11 @@ namespace test {
 
 typedef std::pair<std::string, std::string> Record;
 typedef std::vector<Record> Records;
+
+// Every codec a table can be written with.
+inline constexpr Compression_Codec::CompressionCodec kAllCodecs[] = {
+    Compression_Codec::kLzo, Compression_Codec::kZlib, Compression_Codec::kUnCompress,
+    Compression_Codec::kGzip, Compression_Codec::kSnappy};
 
 // One stored data block with what its index entry and the trailer need.
 struct StoredBlock {
@@ -75,46 +83,38 @@ inline std::string MakeTable(const std::vector<Records>& blocks,
 }
 
 // Captures log records as "<SEVERITY>: <message>" (first line only) while it
-// lives; every record is consumed, so a failed check returns. Not for use
-// from several threads at once.
+// lives, with the prefix items switched off; every record is consumed, so a
+// failed check returns. Not for use from several threads at once.
 class LogCapture {
  public:
-  LogCapture() {
-    current_ = this;
-    logging::SetLogMessageHandler(&Capture);
-    logging::SetLogItems(false, false, false, false, false);
-  }
-  ~LogCapture() {
-    logging::SetLogMessageHandler(NULL);
-    logging::SetLogItems(false, true, true, true, false);
-    current_ = NULL;
-  }
+  LogCapture() { logging::SetLogItems(false, false, false, false, false); }
+  ~LogCapture() { logging::SetLogItems(false, true, true, true, false); }
 
   // The records captured so far, then forgets them.
   std::vector<std::string> Take() {
     std::vector<std::string> taken;
-    taken.swap(records_);
+    const std::vector<logging::test::LogCapture::Record>& records = capture_.records();
+    for (size_t i = 0; i < records.size(); ++i) {
+      const std::string& text = records[i].text;
+      const size_t start = text.find("] ") + 2;
+      taken.push_back(std::string(logging::log_severity_names[records[i].severity]) + ": " +
+                      text.substr(start, text.find('\n', start) - start));
+    }
+    capture_.Clear();
     return taken;
   }
 
   // Whether any record captured so far is FATAL.
   bool HasFatal() const {
-    for (size_t i = 0; i < records_.size(); ++i) {
-      if (records_[i].compare(0, 7, "FATAL: ") == 0) return true;
+    const std::vector<logging::test::LogCapture::Record>& records = capture_.records();
+    for (size_t i = 0; i < records.size(); ++i) {
+      if (records[i].severity == logging::LOG_FATAL) return true;
     }
     return false;
   }
 
  private:
-  static bool Capture(int severity, const std::string& text) {
-    const size_t start = text.find("] ") + 2;
-    current_->records_.push_back(std::string(logging::log_severity_names[severity]) + ": " +
-                                 text.substr(start, text.find('\n', start) - start));
-    return true;
-  }
-
-  static inline LogCapture* current_ = NULL;
-  std::vector<std::string> records_;
+  logging::test::LogCapture capture_;
 };
 
 }  // namespace test

@@ -68,9 +68,10 @@ class SSTable {
 
   // Opens `path` as a table of kind `type`. The table belongs to the caller;
   // null (with an ERROR record) when the file cannot be opened or its
-  // trailer, file info or data index cannot be read or are damaged. Any
-  // other type than ON_DISK is a fatal check ("invalid sstable type: "); the
-  // result is then null.
+  // trailer, file info or data index cannot be read or are damaged. ON_DISK
+  // reads data blocks when they are needed; IN_MEMORY reads them all at open
+  // and never reads the file again. Any other type is a fatal check ("invalid
+  // sstable type: "); the result is then null.
   static SSTable* Open(const std::string& path, Type type);
 
   // Sets *value to the first user metadata value of `key` in the file at

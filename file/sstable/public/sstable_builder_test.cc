@@ -10,6 +10,7 @@
 #include "base/flags.h"
 #include "base/hash.h"
 #include "base/logging.h"
+#include "base/logging_test_util.h"
 #include "base/safe_strerror_posix.h"
 #include "file/file.h"
 #include "file/file_base.h"
@@ -31,16 +32,6 @@ const std::string kSourcePrefix = std::string(TAVO_ROOT_NAME) + "/";
 const std::string kSourcePrefix;
 #endif
 
-// Records as "<SEVERITY>: <source>] <message>", first line only.
-std::vector<std::string>* g_records = NULL;
-
-bool CaptureRecord(int severity, const std::string& text) {
-  const size_t start = text.find(':') + 1;
-  g_records->push_back(std::string(logging::log_severity_names[severity]) + ": " +
-                       text.substr(start, text.find('\n') - start));
-  return true;
-}
-
 // The base builder exposes its path operations to the builder kinds.
 class TestBuilder : public SSTableBuilder {
  public:
@@ -54,8 +45,6 @@ class TestBuilder : public SSTableBuilder {
 class SSTableBuilderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_records = &records_;
-    logging::SetLogMessageHandler(&CaptureRecord);
     logging::SetLogItems(false, false, false, false, false);
     dir_ = ::testing::TempDir() + "/sstable_builder_public_test_" +
            std::to_string(getpid());
@@ -65,18 +54,23 @@ class SSTableBuilderTest : public ::testing::Test {
     FLAGS_output_path_as_temp_sstable_dir = true;
     FLAGS_temp_sstable_dir = "/tmp";
     File::DeleteRecursively(dir_);
-    logging::SetLogMessageHandler(NULL);
     logging::SetLogItems(false, true, true, true, false);
-    g_records = NULL;
   }
 
+  // The records as "<SEVERITY>: <source>] <message>", first line only; then
+  // forgets them.
   std::vector<std::string> TakeRecords() {
     std::vector<std::string> taken;
-    taken.swap(records_);
+    for (const logging::test::LogCapture::Record& record : log_.records()) {
+      const size_t start = record.text.find(':') + 1;
+      taken.push_back(std::string(logging::log_severity_names[record.severity]) + ": " +
+                      record.text.substr(start, record.text.find('\n') - start));
+    }
+    log_.Clear();
     return taken;
   }
 
-  std::vector<std::string> records_;
+  logging::test::LogCapture log_;
   std::string dir_;
 };
 

@@ -1,0 +1,68 @@
+// Test helper: a log capture that keeps the records a test's code writes.
+#ifndef BASE_LOGGING_TEST_UTIL_H_
+#define BASE_LOGGING_TEST_UTIL_H_
+
+#include <stddef.h>
+
+#include <string>
+#include <vector>
+
+#include "base/basictypes.h"
+#include "base/logging.h"
+
+namespace logging {
+namespace test {
+
+// Takes every log record written while it lives, through the message
+// handler: each is consumed (nothing reaches standard error, and a failed
+// fatal check returns instead of stopping the process) and kept with its
+// severity, as the logging settings formatted it (prefix, message, newline).
+// Captures may nest; the inner one takes the records until it is destroyed,
+// and then the outer one again. Not for use from several threads at once.
+class LogCapture {
+ public:
+  struct Record {
+    int severity;
+    std::string text;
+  };
+
+  LogCapture() : outer_(current_) {
+    current_ = this;
+    SetLogMessageHandler(&Keep);
+  }
+  ~LogCapture() {
+    current_ = outer_;
+    SetLogMessageHandler(outer_ != NULL ? &Keep : NULL);
+  }
+
+  // The records kept so far, oldest first.
+  const std::vector<Record>& records() const { return records_; }
+
+  // The texts of the records kept so far, one after the other.
+  std::string text() const {
+    std::string text;
+    for (size_t i = 0; i < records_.size(); ++i) text += records_[i].text;
+    return text;
+  }
+
+  // Forgets the records kept so far.
+  void Clear() { records_.clear(); }
+
+ private:
+  static bool Keep(int severity, const std::string& text) {
+    Record record = {severity, text};
+    current_->records_.push_back(record);
+    return true;
+  }
+
+  static inline LogCapture* current_ = NULL;
+  LogCapture* const outer_;
+  std::vector<Record> records_;
+
+  DISALLOW_COPY_AND_ASSIGN(LogCapture);
+};
+
+}  // namespace test
+}  // namespace logging
+
+#endif  // BASE_LOGGING_TEST_UTIL_H_
