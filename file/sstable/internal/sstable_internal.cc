@@ -287,11 +287,12 @@ bool DataBlock::ParseRecords() {
   const char* const end = begin + image_.size();
   const char* pos = begin + BlockInfo::kMagicSize;
   while (pos < end) {
+    // Both lengths are checked to fit at once, then decoded.
     const char* field = pos;
-    int32 key_size;
-    int32 value_size;
-    if (!ReadInt32(&field, end, &key_size) || !ReadInt32(&field, end, &value_size) ||
-        key_size < 0 || value_size < 0 || key_size > end - field ||
+    const bool fits = end - pos >= 8;
+    const int32 key_size = fits ? BytesToInt(&field) : -1;
+    const int32 value_size = fits ? BytesToInt(&field) : -1;
+    if (key_size < 0 || value_size < 0 || key_size > end - field ||
         value_size > end - field - key_size) {
       LOG(ERROR) << "not a complete data block, " << PositionText(pos, end);
       return false;
