@@ -11,6 +11,12 @@
 // never held together; were they, the file mutex would come first. Parsed
 // blocks are never changed, so threads read shared blocks without a lock,
 // and an iterator's reference keeps its block alive after eviction.
+//
+// A forward iterator that walks on with Next reads the following blocks
+// ahead, many in one read (16 KiB at its second crossing into a following
+// block, doubling up to 128 KiB), and keeps those bytes for itself; each
+// block is parsed and cached only when the walk reaches it, as without the
+// read ahead. Seeks and lookups read one block.
 #ifndef FILE_SSTABLE_INTERNAL_ON_DISK_SSTABLE_H_
 #define FILE_SSTABLE_INTERNAL_ON_DISK_SSTABLE_H_
 
@@ -97,7 +103,9 @@ class OnDiskSSTable : public SSTable {
   void GiveBackCodec(std::unique_ptr<DataBlock> codec) const;
 
   scoped_ptr<cache::ThreadSafeLRUCache<int, DataBlock> > block_cache_;
-  mutable base::Mutex file_mu_;  // guards spare_codecs_
+  // Guards spare_codecs_. Lock order: file mutex first, then the cache's
+  // (no code path holds both today).
+  mutable base::Mutex file_mu_;
   // Codec holders not in use by a read: at most one per thread that has
   // read at the same time as others.
   mutable std::vector<std::unique_ptr<DataBlock> > spare_codecs_;
