@@ -5,17 +5,14 @@
 #include <vector>
 
 #include "base/flags.h"
+#include "base/logging_test_util.h"
 #include "gtest/gtest.h"
 
 DECLARE_bool(is_unit_test);
 
 namespace {
 
-#if defined(TAVO_MACOS_FLAVOUR)
-const std::string kSourcePrefix = std::string(TAVO_ROOT_NAME) + "/";
-#else
-const std::string kSourcePrefix;
-#endif
+using logging::test::kSourcePrefix;
 
 typedef std::vector<std::pair<std::string, std::string> > Pairs;
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <map>
 
+#include "base/flags_reporting.h"
 #include "base/logging.h"
 #include "base/mutex.h"
 #include "util/gtl/stl_util-inl.h"
@@ -1046,7 +1047,7 @@ std::string CommandLineFlagParser::ProcessOptionsFromStringLocked(
       in_filename_section = true;
       flags_are_relevant = false;
     }
-    for (size_t word = 0; !flags_are_relevant && word <= line.size();) {
+    for (size_t word = 0; !flags_are_relevant && word < line.size();) {
       size_t word_end = line.find(' ', word);
       if (word_end == std::string::npos) word_end = line.size();
       const std::string name = line.substr(word, word_end - word);
@@ -1137,7 +1138,8 @@ uint32 ParseCommandLineFlagsInternal(int* argc, char*** argv, bool remove_flags,
   registry->Unlock();
 
   const uint32 r = parser.ParseNewCommandLineFlags(argc, argv, remove_flags);
-  (void)do_report;  // the help flags are acted on here once they exist
+
+  if (do_report) HandleCommandLineHelpFlags();
 
   parser.ValidateAllFlags();
   if (parser.ReportErrors()) commandlineflags_exitfunc(1);
@@ -1179,6 +1181,7 @@ bool ReadFlagsFromString(const std::string& flagfilecontents, const char* /*prog
   registry->Lock();
   parser.ProcessOptionsFromStringLocked(flagfilecontents, SET_FLAGS_VALUE);
   registry->Unlock();
+  HandleCommandLineHelpFlags();
 
   if (!parser.ReportErrors()) return true;
   if (errors_are_fatal) commandlineflags_exitfunc(1);

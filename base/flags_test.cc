@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "base/flags_reporting.h"
 #include "base/logging.h"
+#include "base/logging_test_util.h"
 #include "gtest/gtest.h"
 
 // Read by a static constructor that runs before the definitions below: the
@@ -49,11 +51,7 @@ DEFINE_string(test_string, "a default longer than any short-string buffer", "a s
 
 namespace {
 
-#if defined(TAVO_MACOS_FLAVOUR)
-const std::string kSourcePrefix = std::string(TAVO_ROOT_NAME) + "/";
-#else
-const std::string kSourcePrefix;
-#endif
+using logging::test::kSourcePrefix;
 
 TEST(FlagsTest, DefaultsHoldBeforeAnyConstructor) {
   EXPECT_TRUE(g_early_reader.b);
@@ -251,7 +249,11 @@ class Args {
 };
 
 int g_exit_status = -1;
-void RecordExit(int status) { g_exit_status = status; }
+std::vector<int> g_exit_statuses;
+void RecordExit(int status) {
+  g_exit_status = status;
+  g_exit_statuses.push_back(status);
+}
 
 std::string Value(const char* name) {
   std::string value = "<none>";
@@ -259,13 +261,11 @@ std::string Value(const char* name) {
   return value;
 }
 
-std::string WriteTempFile(const std::string& name, const std::string& contents) {
-  const std::string path = testing::TempDir() + "flags_test_" + name;
-  FILE* f = fopen(path.c_str(), "w");
-  fwrite(contents.data(), 1, contents.size(), f);
-  fclose(f);
-  return path;
+// A path of this process's own (both flavours' tests run at once).
+std::string TempPath(const std::string& name) {
+  return testing::TempDir() + "flags_test_" + std::to_string(getpid()) + "_" + name;
 }
+
 
 // Every test starts from the flags' state before it and puts it back after;
 // the exit hook records the status and returns, so that error paths can be
@@ -275,8 +275,22 @@ class FlagParseTest : public testing::Test {
   void SetUp() override {
     base::commandlineflags_exitfunc = &RecordExit;
     g_exit_status = -1;
+    g_exit_statuses.clear();
   }
-  void TearDown() override { base::commandlineflags_exitfunc = &exit; }
+  void TearDown() override {
+    base::commandlineflags_exitfunc = &exit;
+    for (const std::string& path : files_) unlink(path.c_str());
+  }
+
+  // Writes a file that the test's end removes; returns its path.
+  std::string WriteTempFile(const std::string& name, const std::string& contents) {
+    const std::string path = TempPath(name);
+    FILE* f = fopen(path.c_str(), "w");
+    fwrite(contents.data(), 1, contents.size(), f);
+    fclose(f);
+    files_.push_back(path);
+    return path;
+  }
 
   // Runs a full parse of kProgram and args; returns what it wrote to stderr.
   std::string Parse(Args* args, bool remove_flags, uint32* result = NULL) {
@@ -291,6 +305,7 @@ class FlagParseTest : public testing::Test {
   }
 
   base::FlagSaver saver_;
+  std::vector<std::string> files_;
 };
 
 TEST_F(FlagParseTest, MovesNonFlagsBehindFlags) {
@@ -420,6 +435,31 @@ TEST_F(FlagParseTest, DidYouReallyMeanIsOnlyAWarning) {
   EXPECT_EQ(-1, g_exit_status);
 }
 
+TEST_F(FlagParseTest, HelpFlagsActBeforeErrorsAreReported) {
+  for (const bool with_help : {true, false}) {
+    base::FlagSaver saver;
+    g_exit_statuses.clear();
+    Args args({"--version", "--nonesuch"});
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    if (with_help) {
+      base::ParseCommandLineFlags(&args.argc, &args.argv, true);
+    } else {
+      base::ParseCommandLineNonHelpFlags(&args.argc, &args.argv, true);
+    }
+    EXPECT_EQ("ERROR: unknown command line flag 'nonesuch'\n",
+              testing::internal::GetCapturedStderr());
+    const std::string version = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(with_help ? 0 : std::string::npos, version.find(base::GetVersionInfo()));
+    EXPECT_EQ(with_help ? std::vector<int>({0, 1}) : std::vector<int>({1}), g_exit_statuses);
+  }
+  g_exit_statuses.clear();
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(base::ReadFlagsFromString("--version\n", NULL, true));
+  EXPECT_EQ(0u, testing::internal::GetCapturedStdout().find(base::GetVersionInfo()));
+  EXPECT_EQ(std::vector<int>({0}), g_exit_statuses);
+}
+
 TEST_F(FlagParseTest, FlagFileLines) {
   const std::string path = WriteTempFile(
       "lines", "# a comment\n\n   --test_int32=5\n\t-test_string=a b # not a comment\n"
@@ -479,7 +519,7 @@ TEST_F(FlagParseTest, FlagFileLists) {
 
 TEST_F(FlagParseTest, BadFlagFileListsAndFiles) {
   const std::string dir = testing::TempDir();
-  const std::string missing = dir + "flags_test_no_such_file";
+  const std::string missing = TempPath("no_such_file");
   const struct {
     std::string arg;
     std::string error;
@@ -500,9 +540,9 @@ TEST_F(FlagParseTest, BadFlagFileListsAndFiles) {
 }
 
 TEST_F(FlagParseTest, EndlessFlagFileNestingIsCut) {
-  const std::string self = testing::TempDir() + "flags_test_self";
+  const std::string self = TempPath("self");
   WriteTempFile("self", "--test_int32=3\n--flagfile=" + self + "\n--test_switch\n");
-  const std::string a = testing::TempDir() + "flags_test_ping";
+  const std::string a = TempPath("ping");
   const std::string b = WriteTempFile("pong", "--flagfile=" + a + "\n");
   WriteTempFile("ping", "--flagfile=" + b + "\n");
   for (const std::string& path : {self, a}) {
@@ -597,9 +637,9 @@ TEST_F(FlagParseTest, ReadFlagsFromStringRestoresOnError) {
 }
 
 TEST_F(FlagParseTest, AppendFlagsIntoFileRoundTrip) {
-  const std::string path = testing::TempDir() + "flags_test_append";
+  const std::string path = TempPath("append");
   unlink(path.c_str());
-  const std::string other = testing::TempDir() + "flags_test_other";
+  const std::string other = TempPath("other");
   unlink(other.c_str());
   {
     base::FlagSaver saver;
@@ -627,7 +667,9 @@ TEST_F(FlagParseTest, AppendFlagsIntoFileRoundTrip) {
   EXPECT_EQ(42, FLAGS_test_int32);
   EXPECT_EQ("x y", FLAGS_test_string);
   EXPECT_EQ("", FLAGS_flagfile);
-  EXPECT_FALSE(base::AppendFlagsIntoFile(testing::TempDir() + "no/such/dir", NULL));
+  unlink(path.c_str());
+  unlink(other.c_str());
+  EXPECT_FALSE(base::AppendFlagsIntoFile(TempPath("no/such/dir"), NULL));
   EXPECT_EQ(-1, g_exit_status);
 }
 

@@ -1,4 +1,5 @@
 #include "base/logging.h"
+#include "base/logging_test_util.h"
 
 #include <errno.h>
 #include <pthread.h>
@@ -19,11 +20,7 @@
 
 namespace {
 
-#if defined(TAVO_MACOS_FLAVOUR)
-const std::string kSourcePrefix = std::string(TAVO_ROOT_NAME) + "/";
-#else
-const std::string kSourcePrefix;
-#endif
+using logging::test::kSourcePrefix;
 const std::string kThisFile = kSourcePrefix + "base/logging_test.cc";
 
 std::string* g_captured = NULL;

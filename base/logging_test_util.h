@@ -1,9 +1,11 @@
-// Test helper: a log capture that keeps the records a test's code writes.
+// Test helpers for log records: the source-path prefix of records, and a log
+// capture that keeps the records a test's code writes.
 #ifndef BASE_LOGGING_TEST_UTIL_H_
 #define BASE_LOGGING_TEST_UTIL_H_
 
 #include <stddef.h>
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -13,12 +15,22 @@
 namespace logging {
 namespace test {
 
+// What the path of a source file begins with in records and in the defining
+// file of a flag: nothing in the Linux build, the name of the root folder and
+// "/" in the macOS build. (TAVO_ROOT_NAME is defined for every test.)
+#if defined(TAVO_MACOS_FLAVOUR)
+inline const std::string kSourcePrefix = std::string(TAVO_ROOT_NAME) + "/";
+#else
+inline const std::string kSourcePrefix;
+#endif
+
 // Takes every log record written while it lives, through the message
 // handler: each is consumed (nothing reaches standard error, and a failed
 // fatal check returns instead of stopping the process) and kept with its
 // severity, as the logging settings formatted it (prefix, message, newline).
 // Captures may nest; the inner one takes the records until it is destroyed,
-// and then the outer one again. Not for use from several threads at once.
+// and then the outer one again. Records may come from several threads; read
+// them once those threads are done.
 class LogCapture {
  public:
   struct Record {
@@ -40,23 +52,29 @@ class LogCapture {
 
   // The texts of the records kept so far, one after the other.
   std::string text() const {
+    std::lock_guard<std::mutex> lock(mutex_);
     std::string text;
     for (size_t i = 0; i < records_.size(); ++i) text += records_[i].text;
     return text;
   }
 
   // Forgets the records kept so far.
-  void Clear() { records_.clear(); }
+  void Clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    records_.clear();
+  }
 
  private:
   static bool Keep(int severity, const std::string& text) {
     Record record = {severity, text};
+    std::lock_guard<std::mutex> lock(current_->mutex_);
     current_->records_.push_back(record);
     return true;
   }
 
   static inline LogCapture* current_ = NULL;
   LogCapture* const outer_;
+  mutable std::mutex mutex_;  // guards records_
   std::vector<Record> records_;
 
   DISALLOW_COPY_AND_ASSIGN(LogCapture);

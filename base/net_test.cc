@@ -15,16 +15,11 @@
 #include <vector>
 
 #include "base/logging.h"
+#include "base/logging_test_util.h"
 #include "base/safe_strerror_posix.h"
 #include "gtest/gtest.h"
 
 namespace {
-
-std::string* g_log = NULL;
-bool Capture(int, const std::string& str) {
-  g_log->append(str);
-  return true;
-}
 
 std::string ErrorText(int err) {
   return "error[" + std::to_string(err) + "] msg[" + safe_strerror(err) + "]";
@@ -65,14 +60,11 @@ class NetTest : public ::testing::Test {
  protected:
   void SetUp() override {
     signal(SIGPIPE, SIG_DFL);  // a stray SIGPIPE ends the test
-    g_log = &log_;
-    logging::SetLogMessageHandler(&Capture);
     listener_ = base::TcpListen(0, 16);
     ASSERT_GE(listener_, 0);
     port_ = PortOf(listener_);
   }
   void TearDown() override {
-    logging::SetLogMessageHandler(NULL);
     FLAGS_v = -1;
     for (int fd : fds_) close(fd);
     close(listener_);
@@ -85,13 +77,15 @@ class NetTest : public ::testing::Test {
   // A connected pair: (client, accepted).
   void Pair(int* client, int* server) {
     *client = Keep(base::TcpConnect("127.0.0.1", port_, 1000));
-    ASSERT_GE(*client, 0) << log_;
+    ASSERT_GE(*client, 0) << log_.text();
     *server = Keep(base::TcpAccept(listener_, NULL, NULL));
-    ASSERT_GE(*server, 0) << log_;
+    ASSERT_GE(*server, 0) << log_.text();
   }
-  bool Logged(const std::string& text) const { return log_.find(text) != std::string::npos; }
+  bool Logged(const std::string& text) const {
+    return log_.text().find(text) != std::string::npos;
+  }
 
-  std::string log_;
+  logging::test::LogCapture log_;
   int listener_ = -1;
   int port_ = 0;
   std::vector<int> fds_;
@@ -176,12 +170,12 @@ TEST_F(NetTest, ListenConnectAccept) {
   ASSERT_GE(Keep(base::TcpAccept(listener_, reinterpret_cast<sockaddr*>(&peer), &len)), 0);
   EXPECT_EQ(htonl(INADDR_LOOPBACK), peer.sin_addr.s_addr);
   EXPECT_EQ(PortOf(plain), ntohs(peer.sin_port));
-  EXPECT_EQ("", log_);
+  EXPECT_EQ("", log_.text());
 }
 
 TEST_F(NetTest, ListenFailures) {
   EXPECT_EQ(-1, base::TcpListen(port_, 5));
-  EXPECT_TRUE(Logged("] tcp bind failed!\n")) << log_;
+  EXPECT_TRUE(Logged("] tcp bind failed!\n")) << log_.text();
 }
 
 // A listener that never accepts: Linux queues backlog + 1 connections, and
@@ -200,7 +194,7 @@ TEST_F(NetTest, ConnectTimesOutOnAFullAcceptQueue) {
     }
   }
   EXPECT_EQ(6, connected);
-  EXPECT_TRUE(Logged("] select failed, " + ErrorText(ETIMEDOUT) + "\n")) << log_;
+  EXPECT_TRUE(Logged("] select failed, " + ErrorText(ETIMEDOUT) + "\n")) << log_.text();
   close(full);
 }
 
@@ -225,7 +219,7 @@ TEST_F(NetTest, ConnectomsKeepsFlags) {
     EXPECT_FALSE(Blocking(nonblocking));
     EXPECT_TRUE(NoDelay(nonblocking));
   }
-  EXPECT_TRUE(Logged("] connect failed, " + ErrorText(ECONNREFUSED) + "\n")) << log_;
+  EXPECT_TRUE(Logged("] connect failed, " + ErrorText(ECONNREFUSED) + "\n")) << log_.text();
   EXPECT_EQ(-1, base::Connectoms(-1, reinterpret_cast<const sockaddr*>(&open_addr),
                                  sizeof(open_addr), 100));
   EXPECT_EQ(-1, base::Connectoms(0, NULL, 0, 100));
@@ -233,7 +227,7 @@ TEST_F(NetTest, ConnectomsKeepsFlags) {
 
 TEST_F(NetTest, ConnectFailures) {
   EXPECT_EQ(-1, base::TcpConnect("::1", port_, 100));  // not an IPv4 host
-  EXPECT_TRUE(Logged("] getaddrinfo failed: ")) << log_;
+  EXPECT_TRUE(Logged("] getaddrinfo failed: ")) << log_.text();
   const int closed = base::TcpListen(0, 1);
   const int port = PortOf(closed);
   close(closed);
@@ -250,7 +244,7 @@ TEST_F(NetTest, Pending) {
   EXPECT_TRUE(base::TcpPending(server, base::kPendRead, 0));
   EXPECT_FALSE(base::TcpPending(server, static_cast<base::sockpend_t>(3), 0));
   EXPECT_FALSE(base::TcpPending(server, base::kPendException, 20));
-  EXPECT_EQ("", log_);
+  EXPECT_EQ("", log_.text());
 }
 
 TEST_F(NetTest, DescriptorsSelectCannotTakeAreRefused) {
@@ -268,8 +262,8 @@ TEST_F(NetTest, DescriptorsSelectCannotTakeAreRefused) {
   EXPECT_EQ(-1, base::Connectoms(high_client, reinterpret_cast<const sockaddr*>(&addr),
                                  sizeof(addr), 100));
   EXPECT_TRUE(Logged("] fd[" + std::to_string(FD_SETSIZE + 3) + "] out of range for select"))
-      << log_;
-  EXPECT_TRUE(Logged("] fd[-1] out of range for select")) << log_;
+      << log_.text();
+  EXPECT_TRUE(Logged("] fd[-1] out of range for select")) << log_.text();
   EXPECT_EQ(3, base::TcpRecvLen(server, buf, 3, 100));  // the bytes are still there
 }
 
@@ -279,7 +273,7 @@ TEST_F(NetTest, RecvWithTimeLimit) {
   char buf[16];
   EXPECT_EQ(-1, base::TcpRecv(server, buf, sizeof(buf), 50));
   EXPECT_TRUE(Logged("] Recv data timeout, sock[" + std::to_string(server) + "] timeout[50]\n"))
-      << log_;
+      << log_.text();
   ASSERT_EQ(5, base::TcpSend(client, "hello", 5));
   EXPECT_EQ(5, base::TcpRecv(server, buf, sizeof(buf), 1000));
   EXPECT_EQ(0, memcmp(buf, "hello", 5));
@@ -302,7 +296,7 @@ TEST_F(NetTest, RecvLenWaitsWithinTheLimit) {
   ASSERT_EQ(4, base::TcpSend(client, "abcd", 4));
   EXPECT_EQ(-1, base::TcpRecvLen(server, buf, 8, 100));
   EXPECT_TRUE(Logged("] Recv data timeout, sock [" + std::to_string(server) + "]timeout[100]\n"))
-      << log_;
+      << log_.text();
   // The same on a non-blocking socket.
   ASSERT_EQ(0, base::SetNonblocking(server));
   ASSERT_EQ(4, base::TcpSend(client, "efgh", 4));
@@ -317,7 +311,7 @@ TEST_F(NetTest, RecvLenEndsWhenThePeerCloses) {
   char buf[8];
   // Far below the limit: the closed connection ends the call, not the clock.
   EXPECT_EQ(-2, base::TcpRecvLen(server, buf, 8, 600000));
-  EXPECT_TRUE(Logged("closed by peer")) << log_;
+  EXPECT_TRUE(Logged("closed by peer")) << log_.text();
 }
 
 TEST_F(NetTest, SendOfALargeBufferInSeveralWrites) {
@@ -336,7 +330,8 @@ TEST_F(NetTest, SendOfALargeBufferInSeveralWrites) {
   EXPECT_EQ(static_cast<int>(data.size()), got);
   EXPECT_TRUE(data == received);
   size_t writes = 0;
-  for (size_t at = log_.find("] rd"); at != std::string::npos; at = log_.find("] rd", at + 1)) {
+  const std::string log = log_.text();
+  for (size_t at = log.find("] rd"); at != std::string::npos; at = log.find("] rd", at + 1)) {
     ++writes;
   }
   EXPECT_GT(writes, 1u);
@@ -357,7 +352,7 @@ TEST_F(NetTest, SendToAClosedPeerFailsWithoutSigpipe) {
                      std::to_string(EPIPE) + "]") ||
               Logged("] Fail to send data to sock[" + std::to_string(client) + "]error[" +
                      std::to_string(ECONNRESET) + "]"))
-      << log_;
+      << log_.text();
 }
 
 TEST_F(NetTest, SelectAndOptionHelpers) {
@@ -366,7 +361,7 @@ TEST_F(NetTest, SelectAndOptionHelpers) {
   EXPECT_EQ(0, base::NetSelect(0, NULL, NULL, NULL, &tv));
   EXPECT_EQ(ETIMEDOUT, errno);
   EXPECT_GT(0, base::NetSelect(-1, NULL, NULL, NULL, &tv));
-  EXPECT_TRUE(Logged("] select failed, " + ErrorText(EINVAL) + "\n")) << log_;
+  EXPECT_TRUE(Logged("] select failed, " + ErrorText(EINVAL) + "\n")) << log_.text();
   EXPECT_EQ(-1, base::SetReusable(-1));
   EXPECT_EQ(-1, base::SetNonblocking(-1));
 }

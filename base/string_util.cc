@@ -1204,74 +1204,39 @@ bool IsValidStart(const std::string& str) {
   return c >= 0x80 || !isspace(c);
 }
 
-struct StringToIntTraits {
+// Parses with the C library's rules, as StringToNumber's convert_func.
+int ParseInt(const char* str, char** endptr) {
+  return static_cast<int>(strtoi(str, endptr, 10));
+}
+uint32 ParseUint(const char* str, char** endptr) {
+  return static_cast<uint32>(strtoui(str, endptr, 10));
+}
+int64 ParseInt64(const char* str, char** endptr) { return strtoll(str, endptr, 10); }
+uint64 ParseUint64(const char* str, char** endptr) { return strtoull(str, endptr, 10); }
+int ParseHexInt(const char* str, char** endptr) {
+  return static_cast<int>(strtoui(str, endptr, 16));
+}
+int64 ParseHexInt64(const char* str, char** endptr) {
+  return static_cast<int64>(strtoul(str, endptr, 16));
+}
+double ParseDouble(const char* str, char** endptr) { return kova_fp::strtod(str, endptr); }
+
+// The traits of a std::string conversion that parses with `Parse`.
+template <typename VALUE, VALUE (*Parse)(const char*, char**)>
+struct NarrowToNumberTraits {
   typedef std::string string_type;
-  typedef int value_type;
-  static const int kBase = 10;
-  static value_type convert_func(const char* str, char** endptr) {
-    return static_cast<value_type>(strtoi(str, endptr, kBase));
-  }
+  typedef VALUE value_type;
+  static value_type convert_func(const char* str, char** endptr) { return Parse(str, endptr); }
   static bool valid_func(const string_type& str) { return IsValidStart(str); }
 };
 
-struct StringToUintTraits {
-  typedef std::string string_type;
-  typedef uint32 value_type;
-  static const int kBase = 10;
-  static value_type convert_func(const char* str, char** endptr) {
-    return static_cast<value_type>(strtoui(str, endptr, kBase));
-  }
-  static bool valid_func(const string_type& str) { return IsValidStart(str); }
-};
-
-struct StringToInt64Traits {
-  typedef std::string string_type;
-  typedef int64 value_type;
-  static const int kBase = 10;
-  static value_type convert_func(const char* str, char** endptr) {
-    return strtoll(str, endptr, kBase);
-  }
-  static bool valid_func(const string_type& str) { return IsValidStart(str); }
-};
-
-struct StringToUint64Traits {
-  typedef std::string string_type;
-  typedef uint64 value_type;
-  static const int kBase = 10;
-  static value_type convert_func(const char* str, char** endptr) {
-    return strtoull(str, endptr, kBase);
-  }
-  static bool valid_func(const string_type& str) { return IsValidStart(str); }
-};
-
-struct HexStringToIntTraits {
-  typedef std::string string_type;
-  typedef int value_type;
-  static const int kBase = 16;
-  static value_type convert_func(const char* str, char** endptr) {
-    return static_cast<value_type>(strtoui(str, endptr, kBase));
-  }
-  static bool valid_func(const string_type& str) { return IsValidStart(str); }
-};
-
-struct HexStringToInt64Traits {
-  typedef std::string string_type;
-  typedef int64 value_type;
-  static const int kBase = 16;
-  static value_type convert_func(const char* str, char** endptr) {
-    return static_cast<value_type>(strtoul(str, endptr, kBase));
-  }
-  static bool valid_func(const string_type& str) { return IsValidStart(str); }
-};
-
-struct StringToDoubleTraits {
-  typedef std::string string_type;
-  typedef double value_type;
-  static value_type convert_func(const char* str, char** endptr) {
-    return kova_fp::strtod(str, endptr);
-  }
-  static bool valid_func(const string_type& str) { return IsValidStart(str); }
-};
+typedef NarrowToNumberTraits<int, ParseInt> StringToIntTraits;
+typedef NarrowToNumberTraits<uint32, ParseUint> StringToUintTraits;
+typedef NarrowToNumberTraits<int64, ParseInt64> StringToInt64Traits;
+typedef NarrowToNumberTraits<uint64, ParseUint64> StringToUint64Traits;
+typedef NarrowToNumberTraits<int, ParseHexInt> HexStringToIntTraits;
+typedef NarrowToNumberTraits<int64, ParseHexInt64> HexStringToInt64Traits;
+typedef NarrowToNumberTraits<double, ParseDouble> StringToDoubleTraits;
 
 // The string16 form of a std::string traits class: the text, if all its units
 // up to the first NUL are ASCII, is narrowed and parsed by `NarrowTraits`.
@@ -1315,6 +1280,15 @@ bool StringToNumber(const typename StringToNumberTraits::string_type& input,
   *output = traits::convert_func(input.c_str(), &endptr);
   return errno == 0 && !input.empty() &&
          endptr == input.c_str() + input.size() && traits::valid_func(input);
+}
+
+// What StringToNumber stores, without its verdict.
+template <typename StringToNumberTraits>
+typename StringToNumberTraits::value_type NumberOf(
+    const typename StringToNumberTraits::string_type& input) {
+  typename StringToNumberTraits::value_type value;
+  StringToNumber<StringToNumberTraits>(input, &value);
+  return value;
 }
 
 template <typename CHAR>
@@ -1399,87 +1373,35 @@ bool HexStringToInt(const string16& input, int* output) {
   return StringToNumber<HexString16ToIntTraits>(input, output);
 }
 
-int StringToInt(const std::string& value) {
-  int result;
-  StringToInt(value, &result);
-  return result;
-}
+int StringToInt(const std::string& value) { return NumberOf<StringToIntTraits>(value); }
 
-uint32 StringToUint(const std::string& value) {
-  uint32 result;
-  StringToUint(value, &result);
-  return result;
-}
+uint32 StringToUint(const std::string& value) { return NumberOf<StringToUintTraits>(value); }
 
-int64 StringToInt64(const std::string& value) {
-  int64 result;
-  StringToInt64(value, &result);
-  return result;
-}
+int64 StringToInt64(const std::string& value) { return NumberOf<StringToInt64Traits>(value); }
 
-uint64 StringToUint64(const std::string& value) {
-  uint64 result;
-  StringToUint64(value, &result);
-  return result;
-}
+uint64 StringToUint64(const std::string& value) { return NumberOf<StringToUint64Traits>(value); }
 
-int HexStringToInt(const std::string& value) {
-  int result;
-  HexStringToInt(value, &result);
-  return result;
-}
+int HexStringToInt(const std::string& value) { return NumberOf<HexStringToIntTraits>(value); }
 
-int64 HexStringToInt64(const std::string& value) {
-  int64 result;
-  HexStringToInt64(value, &result);
-  return result;
-}
+int64 HexStringToInt64(const std::string& value) { return NumberOf<HexStringToInt64Traits>(value); }
 
-double StringToDouble(const std::string& value) {
-  double result;
-  StringToDouble(value, &result);
-  return result;
-}
+double StringToDouble(const std::string& value) { return NumberOf<StringToDoubleTraits>(value); }
 
-int StringToInt(const string16& value) {
-  int result;
-  StringToInt(value, &result);
-  return result;
-}
+int StringToInt(const string16& value) { return NumberOf<String16ToIntTraits>(value); }
 
-uint32 StringToUint(const string16& value) {
-  uint32 result;
-  StringToUint(value, &result);
-  return result;
-}
+uint32 StringToUint(const string16& value) { return NumberOf<String16ToUintTraits>(value); }
 
-int64 StringToInt64(const string16& value) {
-  int64 result;
-  StringToInt64(value, &result);
-  return result;
-}
+int64 StringToInt64(const string16& value) { return NumberOf<String16ToInt64Traits>(value); }
 
-uint64 StringToUint64(const string16& value) {
-  uint64 result;
-  StringToUint64(value, &result);
-  return result;
-}
+uint64 StringToUint64(const string16& value) { return NumberOf<String16ToUint64Traits>(value); }
 
-int HexStringToInt(const string16& value) {
-  int result;
-  HexStringToInt(value, &result);
-  return result;
-}
+int HexStringToInt(const string16& value) { return NumberOf<HexString16ToIntTraits>(value); }
 
 bool StringToDouble(const string16& input, double* output) {
   return StringToNumber<String16ToDoubleTraits>(input, output);
 }
 
-double StringToDouble(const string16& value) {
-  double result;
-  StringToDouble(value, &result);
-  return result;
-}
+double StringToDouble(const string16& value) { return NumberOf<String16ToDoubleTraits>(value); }
 
 bool HexStringToBytes(const std::string& input, std::vector<uint8>* output) {
   return HexStringToBytesT(input, output);

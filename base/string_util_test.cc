@@ -148,11 +148,7 @@ TEST(StringPrintfTest, NonPortableWideFormatReturnsWhenTheCheckReturns) {
   SStringPrintf(&w, L"%s", "x");
   EXPECT_EQ(L"", w);
   // The check is raised from the header.
-#if defined(TAVO_MACOS_FLAVOUR)
-  const std::string header = std::string(TAVO_ROOT_NAME) + "/./base/string_util.h(";
-#else
-  const std::string header = "./base/string_util.h(";
-#endif
+  const std::string header = logging::test::kSourcePrefix + "./base/string_util.h(";
   EXPECT_NE(std::string::npos, capture.text().find(":" + header)) << capture.text();
   EXPECT_NE(std::string::npos,
             capture.text().find("Check failed: IsWprintfFormatPortable(format). "));

@@ -30,6 +30,7 @@ list(APPEND TAVO_INIT_ORDER_LINUX
   file/sstable/internal/on_disk_sstable.cc
   base/atomicops_internals_linux.cc
   base/flags.cc
+  base/flags_reporting.cc
   base/logging.cc
   base/env.cc)
 list(APPEND TAVO_INIT_ORDER_SHARED
@@ -38,6 +39,7 @@ list(APPEND TAVO_INIT_ORDER_SHARED
   file/sstable/internal/on_disk_sstable.cc
   base/env.cc
   base/flags.cc
+  base/flags_reporting.cc
   base/logging.cc)
 
 # The macOS build's own modules.

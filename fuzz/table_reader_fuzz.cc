@@ -1,8 +1,10 @@
 // Fuzz target for the table reader: the input is written to a file, opened
 // as an on-disk table and read in full, forwards, backwards and by lookup
-// and seek of every key read. A damaged file must be rejected at open or end
-// an iteration early; nothing may fault, read outside its buffers, allocate
-// by an unchecked length, hang or fail a fatal check.
+// and seek of every key read, then opened as an in-memory table and read
+// forwards and by lookup and seek (it has no reverse iteration). A damaged
+// file must be rejected at open or end an iteration early (or, in memory,
+// lose the records of its damaged blocks); nothing may fault, read outside
+// its buffers, allocate by an unchecked length, hang or fail a fatal check.
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -30,6 +32,29 @@ const std::string& InputPath() {
   return path;
 }
 
+// Reads `table` in full: forwards, backwards when `backwards`, and by lookup
+// and seek of every key read.
+void ReadTable(const file::SSTable& table, bool backwards) {
+  std::vector<std::string> keys;
+  scoped_ptr<file::SSTable::Iterator> it(table.NewIterator());
+  for (; !it->done(); it->Next()) keys.push_back(it->key());
+  it->Next();
+  if (!it->done()) abort();
+  if (backwards) {
+    for (it.reset(table.NewReverseIterator()); !it->done(); it->Next()) {
+    }
+  }
+  // A damaged index may send a search to the wrong block, so a key read need
+  // not be found again; the searches must only be safe.
+  std::string value;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    table.Lookup(keys[i], &value);
+    it.reset(table.Seek(keys[i] + '\0'));
+  }
+  table.GetMetaData("key");
+  table.GetStatus();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -40,24 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   if (!file::File::WriteStringToFile(bytes, InputPath())) abort();
-  scoped_ptr<file::SSTable> table(file::SSTable::Open(InputPath(), file::SSTable::ON_DISK));
-  if (table.get() == NULL) return 0;
-
-  std::vector<std::string> keys;
-  scoped_ptr<file::SSTable::Iterator> it(table->NewIterator());
-  for (; !it->done(); it->Next()) keys.push_back(it->key());
-  it->Next();
-  if (!it->done()) abort();
-  for (it.reset(table->NewReverseIterator()); !it->done(); it->Next()) {
+  for (file::SSTable::Type type : {file::SSTable::ON_DISK, file::SSTable::IN_MEMORY}) {
+    scoped_ptr<file::SSTable> table(file::SSTable::Open(InputPath(), type));
+    if (table.get() != NULL) ReadTable(*table, type == file::SSTable::ON_DISK);
   }
-  // A damaged index may send a search to the wrong block, so a key read need
-  // not be found again; the searches must only be safe.
-  std::string value;
-  for (size_t i = 0; i < keys.size(); ++i) {
-    table->Lookup(keys[i], &value);
-    it.reset(table->Seek(keys[i] + '\0'));
-  }
-  table->GetMetaData("key");
-  table->GetStatus();
   return 0;
 }

@@ -4,13 +4,10 @@
 #include <vector>
 
 #include "base/hash.h"
-#include "file/sstable/internal/sstable_test_util.h"
 #include "gtest/gtest.h"
 
 namespace util {
 namespace {
-
-using file::sstable::test::LogCapture;
 
 TEST(FingerprintShardingTest, ShardIsTheFingerprintModuloTheCount) {
   const struct {
@@ -51,23 +48,6 @@ TEST(FingerprintShardingTest, KeysSpreadOverEveryShard) {
     ++counts[shard];
   }
   for (int count : counts) EXPECT_GT(count, 50);
-}
-
-TEST(FingerprintShardingTest, IntegerShardIsAFailedCheck) {
-  FingerprintSharding policy;
-  policy.SetShardingNumber(4);
-  LogCapture capture;
-  EXPECT_EQ(4u, policy.Shard(static_cast<uint64>(1)));
-  EXPECT_EQ(std::vector<std::string>{"FATAL: Check failed: false. not implemented."},
-            capture.Take());
-}
-
-TEST(FingerprintShardingDeathTest, IntegerShardStops) {
-  FingerprintSharding policy;
-  policy.SetShardingNumber(4);
-  EXPECT_DEATH(
-      policy.Shard(static_cast<uint64>(1)),
-      "util/sharding/sharding\\.h\\([0-9]+\\)\\] Check failed: false\\. not implemented\\.");
 }
 
 }  // namespace

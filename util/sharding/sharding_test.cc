@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "base/at_exit.h"
+#include "base/logging_test_util.h"
 #include "base/scoped_ptr.h"
-#include "file/sstable/internal/sstable_test_util.h"
 #include "gtest/gtest.h"
 #include "util/sharding/finger_sharding.h"
 #include "util/sharding/id_mod_sharding.h"
@@ -15,7 +15,24 @@
 namespace util {
 namespace {
 
-using file::sstable::test::LogCapture;
+using logging::test::LogCapture;
+
+// Whether `capture` holds just `count` FATAL records "Check failed: false.
+// not implemented." written at the base class's header.
+::testing::AssertionResult NotImplementedRecords(const LogCapture& capture, size_t count) {
+  if (capture.records().size() != count) {
+    return ::testing::AssertionFailure()
+           << capture.records().size() << " records: " << capture.text();
+  }
+  for (const LogCapture::Record& record : capture.records()) {
+    if (record.severity != logging::LOG_FATAL ||
+        record.text.find("util/sharding/sharding.h(") == std::string::npos ||
+        record.text.find(")] Check failed: false. not implemented.\n") == std::string::npos) {
+      return ::testing::AssertionFailure() << record.text;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
 
 const char* const kPolicyNames[] = {"FingerprintSharding", "IDModSharding", "HexIDModSharding",
                                     "IDRangeSharding", "HexIDRangeSharding"};
@@ -40,7 +57,7 @@ TEST(ShardingPolicyTest, EachNameMakesANewPolicyOfItsClass) {
     EXPECT_NE(first.get(), second.get());
     EXPECT_TRUE(typeid(*first) == c.type) << c.name;
     EXPECT_TRUE(ShardingPolicyRegisterer::IsValid(c.name));
-    EXPECT_TRUE(capture.Take().empty());
+    EXPECT_EQ("", capture.text());
   }
 }
 
@@ -50,8 +67,11 @@ TEST(ShardingPolicyTest, OtherNamesGiveNullWithARecord) {
   for (const char* name : kNames) {
     LogCapture capture;
     EXPECT_TRUE(ShardingPolicyRegisterer::GetInstanceByName(name) == NULL) << name;
-    EXPECT_EQ(std::vector<std::string>{std::string("ERROR: Get instance ") + name + " failed."},
-              capture.Take());
+    ASSERT_EQ(1u, capture.records().size()) << name;
+    EXPECT_EQ(logging::LOG_ERROR, capture.records()[0].severity);
+    EXPECT_NE(std::string::npos,
+              capture.text().find(std::string("] Get instance ") + name + " failed.\n"))
+        << capture.text();
   }
 }
 
@@ -79,7 +99,7 @@ TEST(ShardingPolicyTest, CountZeroGivesNoShard) {
       EXPECT_EQ(0u, policy->Shard(static_cast<uint64>(0))) << name;
       EXPECT_EQ(0u, policy->Shard(kuint64max)) << name;
     }
-    EXPECT_TRUE(capture.Take().empty()) << name;
+    EXPECT_EQ("", capture.text()) << name;
   }
 }
 
@@ -89,17 +109,26 @@ TEST(ShardingPolicyTest, BaseShardIsAFailedCheckThatGivesTheCount) {
   EXPECT_EQ(0u, policy.Shard(std::string("abc")));
   policy.SetShardingNumber(7);
   EXPECT_EQ(7u, policy.Shard(static_cast<uint64>(3)));
-  EXPECT_EQ((std::vector<std::string>{"FATAL: Check failed: false. not implemented.",
-                                      "FATAL: Check failed: false. not implemented."}),
-            capture.Take());
+  EXPECT_TRUE(NotImplementedRecords(capture, 2));
 }
 
-TEST(ShardingPolicyDeathTest, BaseShardStopsAtTheHeader) {
-  ShardingPolicy policy;
+// The fingerprint policy has no integer form: it inherits the base version.
+TEST(ShardingPolicyTest, FingerprintIntegerShardIsAFailedCheck) {
+  FingerprintSharding policy;
+  policy.SetShardingNumber(4);
+  LogCapture capture;
+  EXPECT_EQ(4u, policy.Shard(static_cast<uint64>(1)));
+  EXPECT_TRUE(NotImplementedRecords(capture, 1));
+}
+
+TEST(ShardingPolicyDeathTest, NotImplementedShardStops) {
+  ShardingPolicy base;
+  FingerprintSharding fingerprint;
   const char kRecord[] =
       "util/sharding/sharding\\.h\\([0-9]+\\)\\] Check failed: false\\. not implemented\\.";
-  EXPECT_DEATH(policy.Shard(std::string("1")), kRecord);
-  EXPECT_DEATH(policy.Shard(static_cast<uint64>(1)), kRecord);
+  EXPECT_DEATH(base.Shard(std::string("1")), kRecord);
+  EXPECT_DEATH(base.Shard(static_cast<uint64>(1)), kRecord);
+  EXPECT_DEATH(fingerprint.Shard(static_cast<uint64>(1)), kRecord);
 }
 
 }  // namespace

@@ -45,7 +45,6 @@ void InMemorySSTable::Init() {
   for (int i = 0; i < blocks; ++i) {
     if (impl()->LoadDataBlock(i, &block)) AddRecords(block);
   }
-  data_.shrink_to_fit();
   BuildIndex();
 }
 

@@ -11,6 +11,10 @@
 // boundary). When a key has several groups (only in a table whose records are
 // not sorted), a seek to it finds the first of them.
 //
+// Memory holds every value once and every key once per group, plus about a
+// hundred bytes of bookkeeping per record (the group, its value array and
+// its index entry). Nothing is sized by a count read from the file.
+//
 // A block that cannot be read or parsed contributes no records (its failure
 // is logged by the reader core); loading goes on with the next block, and the
 // entry count stays the trailer's.
@@ -24,6 +28,7 @@
 
 #include <stddef.h>
 
+#include <deque>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,8 +42,9 @@ namespace sstable {
 class DataBlock;
 
 // The groups, in file order: (key, values in file order); every group holds
-// at least one value.
-typedef std::vector<std::pair<std::string, std::vector<std::string> > > InMemoryDataVector;
+// at least one value. A deque, so that the groups grow in place: loading
+// never copies the groups to a larger array nor leaves half of one unused.
+typedef std::deque<std::pair<std::string, std::vector<std::string> > > InMemoryDataVector;
 
 // The sorted map from key to group: the positions in the InMemoryDataVector
 // of the first group of each distinct key, in key order. The keys are the

@@ -124,6 +124,9 @@ TEST_F(InMemorySSTableTest, SeeksLandOnTheFirstValueOfAGroup) {
   const Records records = {{"a", "1"}, {"a", "2"}, {"b", "3"}};
   scoped_ptr<SSTable> table(Open(MakeTable({{records[0]}, {records[1], records[2]}}, kPlain)));
   ASSERT_TRUE(table.get() != NULL);
+  const InMemoryDataVector& groups = static_cast<InMemorySSTable*>(table.get())->data();
+  ASSERT_EQ(2u, groups.size());
+  EXPECT_EQ(std::vector<std::string>({"1", "2"}), groups[0].second);
   EXPECT_EQ(records, ReadAll(*table));
   const struct {
     const char* key;
@@ -157,6 +160,7 @@ TEST_F(InMemorySSTableTest, UnsortedRecordsStayInFileOrder) {
   scoped_ptr<SSTable> table(
       Open(MakeTable({{records[0], records[1]}, {records[2], records[3]}, {records[4]}}, kPlain)));
   ASSERT_TRUE(table.get() != NULL);
+  EXPECT_EQ(4u, static_cast<InMemorySSTable*>(table.get())->data().size());
   EXPECT_EQ(Tail(records, 1), ReadAll(*table));
   EXPECT_EQ(records, ReadFrom(*table, "b"));
   EXPECT_EQ(records, ReadFrom(*table, "aa"));
@@ -259,12 +263,14 @@ TEST_F(InMemorySSTableTest, FilesThatCannotBeLoadedGiveNull) {
 
 // Every truncation and single-byte change of a small multi-block file opens
 // or fails cleanly, without a fatal record (and, under the sanitizers,
-// without a bad access).
+// without a bad access). Plain blocks and snappy's, which carry no checksum,
+// let damaged records through to the parser; the codecs' own decoders are
+// tested with their module.
 TEST_F(InMemorySSTableTest, DamagedFilesNeverFailAFatalCheck) {
   const std::vector<Records> blocks = {
       {{"", "x"}, {"apple", "red"}}, {{"banana", "yellow"}, {"cherry", ""}}, {{"damson", "plum"}}};
   const std::string path = Write("");
-  for (Compression_Codec::CompressionCodec codec : kAllCodecs) {
+  for (Compression_Codec::CompressionCodec codec : {kPlain, Compression_Codec::kSnappy}) {
     const std::string good = MakeTable(blocks, codec, {{"owner", "me"}});
     LogCapture capture;
     for (size_t pos = 0; pos < good.size(); ++pos) {

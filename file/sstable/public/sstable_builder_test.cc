@@ -26,11 +26,7 @@ namespace {
 using ::testing::EndsWith;
 using ::testing::StartsWith;
 
-#if defined(TAVO_MACOS_FLAVOUR)
-const std::string kSourcePrefix = std::string(TAVO_ROOT_NAME) + "/";
-#else
-const std::string kSourcePrefix;
-#endif
+using logging::test::kSourcePrefix;
 
 // The base builder exposes its path operations to the builder kinds.
 class TestBuilder : public SSTableBuilder {
