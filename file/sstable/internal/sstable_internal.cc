@@ -215,8 +215,13 @@ void DataBlock::CopyRecord(size_t index, std::string* key, std::string* value) c
     return;
   }
   const DataItem& item = data_items_[index];
-  key->assign(image_.data() + item.key_offset, item.key_size);
-  value->assign(image_.data() + item.key_offset + item.key_size, item.value_size);
+  const char* const record = image_.data() + item.key_offset;
+  // The records of a table tend to be of one size: resizing to the size held
+  // already costs nothing, and plain copies follow.
+  key->resize(item.key_size);
+  value->resize(item.value_size);
+  memcpy(&(*key)[0], record, item.key_size);
+  memcpy(&(*value)[0], record + item.key_size, item.value_size);
 }
 
 bool DataBlock::KeyLess(size_t index, const std::string& key) const {
