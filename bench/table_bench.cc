@@ -16,7 +16,8 @@
 //   W5 random point reads from 8 threads on one open table.
 //   memory: the peak resident growth of W1 (each build runs in a child).
 // References: snappy decompression of the same data blocks (the ceiling of a
-// scan) and a memcpy of the file's bytes.
+// scan), a memcpy of the file's bytes and a pread of one 4 KiB block (the
+// system call that each block read of ours makes; LevelDB maps its files).
 #include <fcntl.h>
 #include <leveldb/cache.h>
 #include <leveldb/env.h>
@@ -524,6 +525,25 @@ int main(int argc, char** argv) {
         speeds.push_back(bytes.size() / (Now() - t0) / 1e9);
       }
       rows.push_back({"ref: memcpy of the table file", "GB/s", Median(speeds), -1, false});
+
+      // One system call per block read: pread of 4 KiB at random block
+      // offsets of the same file, from the page cache.
+      const int fd = open(paths[0].c_str(), O_RDONLY);
+      if (fd >= 0 && bytes.size() > kBlockSize) {
+        const std::vector<uint32_t> at = RandomIndices(n, bytes.size() / kBlockSize, 3);
+        char block[kBlockSize];
+        speeds.clear();
+        for (int rep = 0; rep < 3; ++rep) {
+          const double t0 = Now();
+          for (uint32_t b : at) {
+            if (pread(fd, block, kBlockSize, static_cast<off_t>(b) * kBlockSize) <= 0)
+              failed = true;
+          }
+          speeds.push_back(at.size() / (Now() - t0) / 1e6);
+        }
+        rows.push_back({"ref: pread of a 4 KiB block", "M/s", Median(speeds), -1, false});
+      }
+      if (fd >= 0) close(fd);
     }
   }
 

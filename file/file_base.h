@@ -89,6 +89,14 @@ class FileBase {
   // grows with the bytes actually read, never with `length` alone; a negative
   // `length` is an IOError.
   virtual Status Read(size_type length, std::string* result) = 0;
+  // Reads up to `length` bytes at `offset` into `buffer`, which has room for
+  // `length`, and sets *got to the number read; the position is neither used
+  // nor moved, so several threads may read one open file this way at once.
+  // Sees the bytes already in the file, not those still buffered by Write.
+  // OK when all came or the end of the file was reached; IOError for a
+  // negative offset or length or a failed read.
+  virtual Status ReadAt(size_type offset, size_type length, char* buffer,
+                        size_type* got) const = 0;
   // Moves the position; IOError (and an ERROR record) when refused, the
   // position then unchanged.
   virtual Status Seek(size_type pos, SeekPos whence) = 0;

@@ -147,6 +147,22 @@ Status FilePosix::Read(size_type length, std::string* result) {
   return Status::IOError("read faile");
 }
 
+Status FilePosix::ReadAt(size_type offset, size_type length, char* buffer,
+                         size_type* got) const {
+  *got = 0;
+  if (offset < 0 || length < 0) return Status::IOError("read faile");
+  const int fd = fileno(file_);
+  while (*got < length) {
+    const ssize_t n = pread(fd, buffer + *got, static_cast<size_t>(length - *got),
+                            static_cast<off_t>(offset + *got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Status::IOError("read faile");
+    if (n == 0) break;
+    *got += n;
+  }
+  return Status::OK();
+}
+
 Status FilePosix::Seek(size_type pos, SeekPos whence) {
   if (fseeko(file_, static_cast<off_t>(pos), static_cast<int>(whence)) != 0) {
     LOG(ERROR) << "file seek error!";

@@ -24,6 +24,9 @@ class FilePosix : public FileBase {
 
   Status Write(const void* buffer, size_type length) override;
   Status Read(size_type length, std::string* result) override;
+  // A positioned read on the stream's descriptor.
+  Status ReadAt(size_type offset, size_type length, char* buffer,
+                size_type* got) const override;
   Status Seek(size_type pos, SeekPos whence) override;
   Status Flush() override;
   size_type Position() const override;

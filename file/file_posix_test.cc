@@ -69,6 +69,33 @@ TEST_F(FilePosixTest, ReadPastTheEnd) {
   EXPECT_TRUE(file->Eof());
 }
 
+TEST_F(FilePosixTest, ReadAtLeavesThePositionAndStopsAtTheEnd) {
+  scoped_ptr<FileBase> file(FileBase::Open(ten_, FileBase::kRead));
+  ASSERT_TRUE(file != NULL);
+  std::string result;
+  ASSERT_TRUE(file->Read(2, &result).ok());
+  const struct {
+    int64 offset;
+    int64 length;
+    const char* bytes;
+  } kCases[] = {{3, 4, "3456"}, {0, 10, "0123456789"}, {6, 20, "6789"}, {10, 5, ""},
+                {20, 5, ""},    {4, 0, ""}};
+  for (const auto& c : kCases) {
+    char buffer[32];
+    int64 got = -1;
+    EXPECT_TRUE(file->ReadAt(c.offset, c.length, buffer, &got).ok()) << c.offset;
+    EXPECT_EQ(c.bytes, std::string(buffer, static_cast<size_t>(got))) << c.offset;
+  }
+  EXPECT_EQ(2, file->Position());
+  ASSERT_TRUE(file->Read(2, &result).ok());
+  EXPECT_EQ("23", result);
+  char buffer[4];
+  int64 got = -1;
+  EXPECT_EQ("IO error : read faile", file->ReadAt(-1, 2, buffer, &got).ToString());
+  EXPECT_EQ(0, got);
+  EXPECT_EQ("IO error : read faile", file->ReadAt(0, -2, buffer, &got).ToString());
+}
+
 TEST_F(FilePosixTest, ReadExactlyTheRemainingBytes) {
   scoped_ptr<FileBase> file(FileBase::Open(ten_, FileBase::kRead));
   ASSERT_TRUE(file != NULL);

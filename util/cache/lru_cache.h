@@ -109,7 +109,13 @@ class ThreadSafeLRUCache {
   }
 
   void Put(const TypeKey& key, ValuePtr value) {
+    // The least recently used value, which the Put may evict, keeps a
+    // reference here until the mutex is released: destroying an evicted
+    // value then does not lengthen the time the mutex is held.
+    ValuePtr dropped;
     base::MutexLock lock(&mu_);
+    typename LRUCache<TypeKey, TypeValue>::List::iterator last = cache_->end();
+    if (cache_->begin() != last) dropped = (--last)->second;
     cache_->Put(key, value);
   }
 

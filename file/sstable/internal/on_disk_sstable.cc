@@ -1,6 +1,8 @@
 #include "file/sstable/internal/on_disk_sstable.h"
 
+#include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "base/logging.h"
 
@@ -14,6 +16,12 @@ namespace {
 
 // The block number of an iterator that holds no block.
 const int kNoBlock = std::numeric_limits<int>::min();
+
+// The read ahead of a forward walk: none at its first crossing into a
+// following block, then kFirstAhead bytes, doubled at each crossing up to
+// kMaxAhead, so that a short walk reads little and a scan reads few times.
+const int64 kFirstAhead = 16 * 1024;
+const int64 kMaxAhead = 128 * 1024;
 
 // Makes block `block_id` the one held in *block: kept as it is when it is
 // already held, loaded otherwise. When loading fails nothing is held.
@@ -45,23 +53,88 @@ SSTable::Iterator* OnDiskSSTable::NewReverseIterator() const {
 }
 
 base::shared_ptr<DataBlock> OnDiskSSTable::LoadDiskDataBlock(int block_id) const {
+  return LoadDiskDataBlock(block_id, NULL, 0);
+}
+
+base::shared_ptr<DataBlock> OnDiskSSTable::LoadDiskDataBlock(int block_id, ReadAheadWindow* window,
+                                                             int64 ahead) const {
   base::shared_ptr<DataBlock> block;
   if (block_cache_->Get(block_id, &block)) return block;
-  base::MutexLock lock(&file_mu_);
-  // The block keeps no codec of its own: the table's one codec object
-  // uncompresses every block.
+  const bool held =
+      window != NULL && block_id >= window->first_block && block_id < window->end_block;
+  if (!held && (window == NULL || ahead <= 0)) return MakeBlock(block_id, NULL, 0);
+  if (!held && !FillWindow(block_id, ahead, window)) return block;
+  int64 begin;
+  int64 end;
+  if (!impl()->BlockRange(block_id, &begin, &end)) return block;
+  return MakeBlock(block_id, window->bytes.data() + (begin - window->offset),
+                   static_cast<size_t>(end - begin));
+}
+
+base::shared_ptr<DataBlock> OnDiskSSTable::MakeBlock(int block_id, const char* stored,
+                                                     size_t size) const {
+  std::unique_ptr<DataBlock> codec = TakeCodec();
+  util::Compression* compression = codec.get() != NULL ? codec->compression() : NULL;
   scoped_ptr<DataBlock> loaded(new DataBlock(Compression_Codec::kUnCompress));
-  if (!impl()->LoadDataBlock(block_id, loaded.get())) return base::shared_ptr<DataBlock>();
+  const bool made = stored != NULL
+                        ? loaded->FromString(stored, size, compression)
+                        : impl()->LoadDataBlock(block_id, compression, loaded.get());
+  GiveBackCodec(std::move(codec));
+  base::shared_ptr<DataBlock> block;
+  if (!made) return block;
   block.reset(loaded.release());
   block_cache_->Put(block_id, block);
   return block;
+}
+
+bool OnDiskSSTable::FillWindow(int block_id, int64 ahead, ReadAheadWindow* window) const {
+  int64 begin;
+  int64 end;
+  if (!impl()->BlockRange(block_id, &begin, &end)) return false;
+  int end_block = block_id + 1;
+  for (int64 next_begin, next_end; end_block < GetBlockSize(); ++end_block) {
+    if (!impl()->BlockRange(end_block, &next_begin, &next_end) || next_end - begin > ahead) {
+      break;
+    }
+    end = next_end;
+  }
+  window->first_block = window->end_block = 0;
+  if (static_cast<int64>(window->bytes.size()) < end - begin) {
+    window->bytes.resize(static_cast<size_t>(end - begin));
+  }
+  if (!impl()->ReadBytes(begin, end - begin, &window->bytes[0])) return false;
+  window->first_block = block_id;
+  window->end_block = end_block;
+  window->offset = begin;
+  return true;
+}
+
+std::unique_ptr<DataBlock> OnDiskSSTable::TakeCodec() const {
+  const Compression_Codec::CompressionCodec codec =
+      impl()->file_trailer().get_compression_codec();
+  if (codec == Compression_Codec::kUnCompress) return std::unique_ptr<DataBlock>();
+  {
+    base::MutexLock lock(&file_mu_);
+    if (!spare_codecs_.empty()) {
+      std::unique_ptr<DataBlock> spare = std::move(spare_codecs_.back());
+      spare_codecs_.pop_back();
+      return spare;
+    }
+  }
+  return std::unique_ptr<DataBlock>(new DataBlock(codec));
+}
+
+void OnDiskSSTable::GiveBackCodec(std::unique_ptr<DataBlock> codec) const {
+  if (codec.get() == NULL) return;
+  base::MutexLock lock(&file_mu_);
+  spare_codecs_.push_back(std::move(codec));
 }
 
 // ---------------------------------------------------------------------------
 // OnDiskIterator
 
 OnDiskIterator::OnDiskIterator(const OnDiskSSTable* sstable, const std::string& key)
-    : sstable_(sstable), block_idx_(kNoBlock), data_idx_(-1) {
+    : sstable_(sstable), block_idx_(kNoBlock), data_idx_(-1), ahead_(0) {
   SeekKey(key);
 }
 
@@ -69,7 +142,7 @@ OnDiskIterator::~OnDiskIterator() {}
 
 void OnDiskIterator::Next() {
   if (done_) return;
-  if (NextItem()) {
+  if (NextItem(true)) {
     TakeRecord();
   } else {
     done_ = true;
@@ -78,6 +151,7 @@ void OnDiskIterator::Next() {
 
 void OnDiskIterator::SeekKey(const std::string& key) {
   done_ = true;
+  ahead_ = 0;
   if (sstable_->GetBlockSize() == 0) return;
   if (!HoldBlock(sstable_, sstable_->FindMinimalBlock(key), &cached_block_, &block_idx_)) {
     return;
@@ -85,17 +159,22 @@ void OnDiskIterator::SeekKey(const std::string& key) {
   // Keys are compared in place; only the record landed on is copied.
   data_idx_ = -1;
   do {
-    if (!NextItem()) return;
+    if (!NextItem(false)) return;
   } while (cached_block_->KeyLess(data_idx_, key));
   TakeRecord();
 }
 
-bool OnDiskIterator::NextItem() {
+bool OnDiskIterator::NextItem(bool walking) {
   if (cached_block_.get() == NULL) return false;
   ++data_idx_;
   while (data_idx_ >= cached_block_->GetDataItemSize()) {
-    if (block_idx_ + 1 >= sstable_->GetBlockSize()) return false;
-    if (!HoldBlock(sstable_, block_idx_ + 1, &cached_block_, &block_idx_)) return false;
+    const int next = block_idx_ + 1;
+    if (next >= sstable_->GetBlockSize()) return false;
+    cached_block_ = walking ? sstable_->LoadDiskDataBlock(next, &window_, ahead_)
+                            : sstable_->LoadDiskDataBlock(next);
+    block_idx_ = cached_block_.get() != NULL ? next : kNoBlock;
+    if (cached_block_.get() == NULL) return false;
+    if (walking) ahead_ = ahead_ == 0 ? kFirstAhead : std::min(2 * ahead_, kMaxAhead);
     data_idx_ = 0;
   }
   return true;

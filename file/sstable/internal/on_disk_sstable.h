@@ -3,16 +3,26 @@
 // them, through a least-recently-used cache of parsed blocks per table.
 //
 // One table may be read from several threads at once, each with iterators
-// of its own. A cache hit takes only the cache's mutex. A miss takes the
-// file mutex, reads and parses the block (the table's one codec object is
-// used under it), then puts the block into the cache with the cache's mutex
-// taken inside the file mutex; nothing takes them the other way round.
-// Parsed blocks are never changed, so threads read shared blocks without a
-// lock, and an iterator's reference keeps its block alive after eviction.
+// of its own. A cache hit takes only the cache's mutex. A miss reads the
+// block with a positioned read, which needs no lock, and uncompresses it with
+// a codec object of its own, taken from the table's spare ones under the
+// file mutex (or made when none is spare) and given back after; the block is
+// then put into the cache under the cache's mutex alone. The two locks are
+// never held together; were they, the file mutex would come first. Parsed
+// blocks are never changed, so threads read shared blocks without a lock,
+// and an iterator's reference keeps its block alive after eviction.
+//
+// A forward iterator that walks on with Next reads the following blocks
+// ahead, many in one read (16 KiB at its second crossing into a following
+// block, doubling up to 128 KiB), and keeps those bytes for itself; each
+// block is parsed and cached only when the walk reaches it, as without the
+// read ahead. Seeks and lookups read one block.
 #ifndef FILE_SSTABLE_INTERNAL_ON_DISK_SSTABLE_H_
 #define FILE_SSTABLE_INTERNAL_ON_DISK_SSTABLE_H_
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "base/basictypes.h"
 #include "base/flags.h"
@@ -30,6 +40,19 @@ DECLARE_int32(on_disk_sstable_block_cache);
 
 namespace file {
 namespace sstable {
+
+// The file bytes of a run of consecutive data blocks, read at once for an
+// iterator that walks forwards, so that the blocks after the first are parsed
+// without another read. It holds no parsed block: each block still goes
+// through the cache when the walk reaches it.
+struct ReadAheadWindow {
+  ReadAheadWindow() : first_block(0), end_block(0), offset(0) {}
+
+  int first_block;    // the blocks first_block .. end_block - 1 are held
+  int end_block;
+  int64 offset;       // the file offset of bytes[0]
+  std::string bytes;  // may be longer than the blocks held
+};
 
 class OnDiskSSTable : public SSTable {
  public:
@@ -49,6 +72,12 @@ class OnDiskSSTable : public SSTable {
   // empty when it cannot be read or parsed (the cache is then unchanged). A
   // number outside the index is a fatal check; the result is then empty.
   virtual base::shared_ptr<DataBlock> LoadDiskDataBlock(int block_id) const;
+  // As LoadDiskDataBlock, for a forward walk: a block missing from the cache
+  // is parsed from `window` (not owned) when it holds the block; otherwise,
+  // when `ahead` is above 0, the window is first refilled with the block and
+  // those after it, at most `ahead` bytes unless the block alone is longer.
+  base::shared_ptr<DataBlock> LoadDiskDataBlock(int block_id, ReadAheadWindow* window,
+                                                int64 ahead) const;
 
   // The number of data blocks.
   int GetBlockSize() const { return impl()->data_index().GetBlockSize(); }
@@ -59,8 +88,27 @@ class OnDiskSSTable : public SSTable {
   }
 
  private:
+  // A codec holder (a block made with the trailer's codec, whose codec
+  // object uncompresses one read at a time) from the spare ones, or a new
+  // one; null for a table of plain blocks.
+  std::unique_ptr<DataBlock> TakeCodec() const;
+  // Makes block `block_id` from the `size` stored bytes at `stored`, or
+  // from the file when `stored` is null, and caches it; empty when it cannot
+  // be read or parsed.
+  base::shared_ptr<DataBlock> MakeBlock(int block_id, const char* stored, size_t size) const;
+  // Refills `window` from block `block_id` on, at most `ahead` bytes unless
+  // that block alone is longer; false when the read fails.
+  bool FillWindow(int block_id, int64 ahead, ReadAheadWindow* window) const;
+  // Keeps `codec` (may be null) among the spare ones.
+  void GiveBackCodec(std::unique_ptr<DataBlock> codec) const;
+
   scoped_ptr<cache::ThreadSafeLRUCache<int, DataBlock> > block_cache_;
-  mutable base::Mutex file_mu_;  // serialises block reads on the one file
+  // Guards spare_codecs_. Lock order: file mutex first, then the cache's
+  // (no code path holds both today).
+  mutable base::Mutex file_mu_;
+  // Codec holders not in use by a read: at most one per thread that has
+  // read at the same time as others.
+  mutable std::vector<std::unique_ptr<DataBlock> > spare_codecs_;
 
   DISALLOW_COPY_AND_ASSIGN(OnDiskSSTable);
 };
@@ -82,8 +130,10 @@ class OnDiskIterator : public SSTable::Iterator {
 
  private:
   // Steps to the next record, into following blocks when needed; false at
-  // the end of the table or when a block cannot be loaded.
-  bool NextItem();
+  // the end of the table or when a block cannot be loaded. `walking` tells
+  // that the step comes from Next, whose crossings into following blocks
+  // read ahead more and more.
+  bool NextItem(bool walking);
   // Copies the current record into key_ and value_; done_ becomes false.
   void TakeRecord();
 
@@ -91,6 +141,10 @@ class OnDiskIterator : public SSTable::Iterator {
   base::shared_ptr<DataBlock> cached_block_;
   int block_idx_;
   int data_idx_;
+  // Read ahead for Next: the bytes read at the next refill (0 while a walk
+  // has crossed into no following block) and what was read.
+  int64 ahead_;
+  ReadAheadWindow window_;
 
   DISALLOW_COPY_AND_ASSIGN(OnDiskIterator);
 };

@@ -261,6 +261,33 @@ TEST(OnDiskSSTableTest, BlockThatFailsToLoadEndsTheWalk) {
   EXPECT_FALSE(capture.HasFatal());
 }
 
+TEST(OnDiskSSTableTest, DamagedBlockLateInALongWalk) {
+  // Blocks of one record each, 19 bytes apiece: a walk reads the later ones
+  // together, and the damaged one among them still ends the walk.
+  std::vector<Records> blocks;
+  for (char c = 'a'; c <= 'l'; ++c) blocks.push_back({{std::string(2, c), "v"}});
+  std::string image = MakeTable(blocks, kPlain);
+  image[7 * 19] = 'X';  // the magic of block 7, "hh"
+  TableFiles files;
+  for (int32 cache_size : {0, 128}) {
+    ScopedCacheSize cache(cache_size);
+    scoped_ptr<SSTable> table(SSTable::Open(files.Write(image), SSTable::ON_DISK));
+    ASSERT_TRUE(table.get() != NULL);
+    LogCapture capture;
+    scoped_ptr<SSTable::Iterator> it(table->NewIterator());
+    EXPECT_EQ(7u, ReadForwards(it.get()).size()) << cache_size;
+    it->Next();
+    EXPECT_TRUE(it->done());
+    it->SeekKey("cc");
+    EXPECT_EQ(Records({{"cc", "v"}, {"dd", "v"}, {"ee", "v"}, {"ff", "v"}, {"gg", "v"}}),
+              ReadForwards(it.get()));
+    it->SeekKey("ij");  // starts in block 8, after the damaged one
+    EXPECT_EQ(Records({{"jj", "v"}, {"kk", "v"}, {"ll", "v"}}),
+              ReadForwards(it.get()));
+    EXPECT_FALSE(capture.HasFatal());
+  }
+}
+
 TEST(OnDiskSSTableTest, BlocksWithoutRecordsAreSteppedOver) {
   const std::string magic(BlockInfo::kDataBlockMagic, BlockInfo::kMagicSize);
   const test::StoredBlock empty_a = {magic, "a", 8, 0};

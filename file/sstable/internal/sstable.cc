@@ -147,21 +147,39 @@ bool SSTable::Impl::LoadFile(const std::string& path) {
   return true;
 }
 
-bool SSTable::Impl::LoadDataBlock(int block_id, sstable::DataBlock* block) {
+bool SSTable::Impl::BlockRange(int block_id, int64* begin, int64* end) const {
   const int blocks = data_index_->GetBlockSize();
   CHECK(block_id >= 0 && block_id < data_index_->GetBlockSize())
       << "invalid block_id: " << block_id;
-  if (block_id < 0 || block_id >= blocks || codec_block_.get() == NULL) return false;
-  const int64 begin = data_index_->GetOffset(block_id);
-  const int64 end = block_id + 1 < blocks ? data_index_->GetOffset(block_id + 1)
-                                          : file_trailer_->get_file_info_offset();
-  if (end < begin) return false;
-  std::string stored;
-  Status status;
-  bool sought;
-  const bool read = ReadRange(file_base_.get(), begin, end - begin, &stored, &status, &sought);
+  if (block_id < 0 || block_id >= blocks) return false;
+  *begin = data_index_->GetOffset(block_id);
+  *end = block_id + 1 < blocks ? data_index_->GetOffset(block_id + 1)
+                               : file_trailer_->get_file_info_offset();
+  return *begin <= *end;
+}
+
+bool SSTable::Impl::ReadBytes(int64 offset, int64 length, char* buffer) const {
+  if (file_base_.get() == NULL) return false;
+  int64 got = 0;
+  const Status status = file_base_->ReadAt(offset, length, buffer, &got);
   SetStatus(status);
-  return read && block->FromString(stored, codec_block_->compression());
+  return status.ok() && got == length;
+}
+
+bool SSTable::Impl::LoadDataBlock(int block_id, util::Compression* codec,
+                                  sstable::DataBlock* block) const {
+  int64 begin;
+  int64 end;
+  if (!BlockRange(block_id, &begin, &end)) return false;
+  // Read into memory that is not cleared first: every byte is overwritten.
+  scoped_array<char> stored(new char[end - begin]);
+  return ReadBytes(begin, end - begin, stored.get()) &&
+         block->FromString(stored.get(), static_cast<size_t>(end - begin), codec);
+}
+
+bool SSTable::Impl::LoadDataBlock(int block_id, sstable::DataBlock* block) {
+  if (codec_block_.get() == NULL) return false;
+  return LoadDataBlock(block_id, codec_block_->compression(), block);
 }
 
 std::string SSTable::Impl::GetMetaData(const std::string& key) const {
@@ -184,7 +202,7 @@ Status SSTable::Impl::GetStatus() const {
   return status_;
 }
 
-void SSTable::Impl::SetStatus(const Status& status) {
+void SSTable::Impl::SetStatus(const Status& status) const {
   base::MutexLock lock(&status_mu_);
   status_ = status;
 }

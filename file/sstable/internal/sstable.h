@@ -42,12 +42,26 @@ class SSTable::Impl {
   // twice is a fatal check; the result is then false.
   bool LoadFile(const std::string& path);
 
-  // Reads data block `block_id` and parses it into `block`, uncompressing
-  // with the table's one codec object (a codec of the block's own is not
-  // used: make it with kUnCompress). The seek and read status is kept for
-  // GetStatus. A block number outside the index is a fatal check; the result
-  // is then false. Calls must not overlap: they share the file and the codec.
+  // Reads data block `block_id` with a positioned read of the file and
+  // parses it into `block`, uncompressing with `codec` (not owned): a codec
+  // object of the trailer's codec number, null for kUnCompress. The block's
+  // own codec is not used (make it with kUnCompress). The read status is kept
+  // for GetStatus. Calls with distinct codec objects may run at once on
+  // several threads. A block number outside the index is a fatal check; the
+  // result is then false.
+  bool LoadDataBlock(int block_id, util::Compression* codec, sstable::DataBlock* block) const;
+  // As above with the table's own codec object; such calls must not overlap.
   bool LoadDataBlock(int block_id, sstable::DataBlock* block);
+
+  // The pieces of LoadDataBlock, for readers that read several blocks at
+  // once. BlockRange sets the file range [*begin, *end) of block `block_id`,
+  // which lies inside the data part of the file (checked at load); a number
+  // outside the index is a fatal check, the result then false. ReadBytes
+  // reads the `length` bytes at `offset` into `buffer` with a positioned
+  // read, keeps the status for GetStatus and tells whether all came; it may
+  // run on several threads at once.
+  bool BlockRange(int block_id, int64* begin, int64* end) const;
+  bool ReadBytes(int64 offset, int64 length, char* buffer) const;
 
   std::string GetMetaData(const std::string& key) const;
   void IterMetaData(
@@ -65,17 +79,17 @@ class SSTable::Impl {
                                const std::vector<std::pair<std::string, std::string> >& items);
 
  private:
-  void SetStatus(const Status& status);
+  void SetStatus(const Status& status) const;
 
   scoped_ptr<sstable::FileTrailer> file_trailer_;
   scoped_ptr<sstable::DataIndex> data_index_;
   std::string path_;
   scoped_ptr<sstable::FileInfo> file_info_;
   scoped_ptr<FileBase> file_base_;
-  Status status_;  // guarded by status_mu_
+  mutable Status status_;  // guarded by status_mu_
   mutable base::Mutex status_mu_;
-  // Made with the trailer's codec at load; only its codec object is used,
-  // shared by every block read.
+  // Made with the trailer's codec at load; only its codec object is used, by
+  // the reads that bring no codec object of their own.
   scoped_ptr<sstable::DataBlock> codec_block_;
 
   DISALLOW_COPY_AND_ASSIGN(Impl);

@@ -4,6 +4,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <new>
+
 #include "base/callback_spec.h"
 #include "base/logging.h"
 #include "base/string_util.h"
@@ -16,22 +18,38 @@ const uint32 kLastNumber = 0x80000000u;
 // Room of a fresh metadata entry array.
 const int32 kMetaDataBlockEntries = 256;
 
-// A new ByteArray holding a copy of `value`; `data` is never null.
+// A new ByteArray with room for `length` bytes, in one allocation with the
+// array itself (FreeByteArray releases both); `data` is never null.
+ByteArray* AllocateByteArray(size_t length) {
+  ByteArray* array = new (::operator new(sizeof(ByteArray) + length)) ByteArray;
+  array->data = reinterpret_cast<char*>(array + 1);
+  array->length = length;
+  return array;
+}
+
+// A new ByteArray holding a copy of `value`.
 ByteArray* NewByteArray(const std::string& value) {
-  ByteArray* array = new ByteArray;
-  array->length = value.size();
-  array->data = new char[value.size()];
+  ByteArray* array = AllocateByteArray(value.size());
   memcpy(array->data, value.data(), value.size());
   return array;
 }
 
 // A new ByteArray without a value.
 ByteArray* NewEmptyByteArray() {
-  ByteArray* array = new ByteArray;
+  ByteArray* array = AllocateByteArray(0);
   array->data = NULL;
-  array->length = 0;
   return array;
 }
+
+// The current value of an iterator, read in place: value() would copy it
+// before the copy that goes out. (A member pointer named through a derived
+// class reaches the protected member of any iterator.)
+class IteratorValue : public file::SSTable::Iterator {
+ public:
+  static const std::string& Of(const file::SSTable::Iterator* iter) {
+    return iter->*(&IteratorValue::value_);
+  }
+};
 
 ByteArrayList* NewByteArrayList(const std::vector<std::string>& values) {
   ByteArrayList* list = new ByteArrayList;
@@ -336,7 +354,9 @@ TavoIterator* TavoTableCreateIterator(TavoTable* table, uint32_t index) {
   return table->Seek(SystemKey(index));
 }
 
-ByteArray* IteratorGetRecord(TavoIterator* iter) { return NewByteArray(iter->value()); }
+ByteArray* IteratorGetRecord(TavoIterator* iter) {
+  return NewByteArray(IteratorValue::Of(iter));
+}
 
 bool IteratorHasNext(TavoIterator* iter) { return !iter->done(); }
 
@@ -402,8 +422,8 @@ void TavoTableBuilderBuild(TavoTableBuilder* builder) {
 
 void FreeByteArray(ByteArray* array) {
   if (array == NULL) return;
-  delete[] array->data;
-  delete array;
+  array->~ByteArray();
+  ::operator delete(array);
 }
 
 void FreeByteArrayList(ByteArrayList* list) {

@@ -14,9 +14,12 @@ namespace {
 const char kDefaultComparator[] = "fileformat.util.Bytes$ByteArrayComparator";
 const char kFileInfoItemType = 0x01;
 
+bool HasMagic(const char* image, size_t size, const char* magic) {
+  return size >= BlockInfo::kMagicSize && memcmp(image, magic, BlockInfo::kMagicSize) == 0;
+}
+
 bool HasMagic(const std::string& image, const char* magic) {
-  return image.size() >= BlockInfo::kMagicSize &&
-         memcmp(image.data(), magic, BlockInfo::kMagicSize) == 0;
+  return HasMagic(image.data(), image.size(), magic);
 }
 
 // Reads a length of at least 0 at *cursor that must be followed by that many
@@ -212,8 +215,13 @@ void DataBlock::CopyRecord(size_t index, std::string* key, std::string* value) c
     return;
   }
   const DataItem& item = data_items_[index];
-  key->assign(image_.data() + item.key_offset, item.key_size);
-  value->assign(image_.data() + item.key_offset + item.key_size, item.value_size);
+  const char* const record = image_.data() + item.key_offset;
+  // The records of a table tend to be of one size: resizing to the size held
+  // already costs nothing, and plain copies follow.
+  key->resize(item.key_size);
+  value->resize(item.value_size);
+  memcpy(&(*key)[0], record, item.key_size);
+  memcpy(&(*value)[0], record + item.key_size, item.value_size);
 }
 
 bool DataBlock::KeyLess(size_t index, const std::string& key) const {
@@ -255,20 +263,25 @@ bool DataBlock::FromString(const std::string& stored) {
 }
 
 bool DataBlock::FromString(const std::string& stored, util::Compression* codec) {
+  return FromString(stored.data(), stored.size(), codec);
+}
+
+bool DataBlock::FromString(const char* stored, size_t size, util::Compression* codec) {
   std::string uncompressed;
-  if (codec != NULL && !codec->Uncompress(stored.data(), stored.size(), &uncompressed)) {
+  if (codec != NULL && !codec->Uncompress(stored, size, &uncompressed)) {
     LOG(ERROR) << "uncompress failed!";
     return false;
   }
-  const std::string& image = codec != NULL ? uncompressed : stored;
-  if (!HasMagic(image, BlockInfo::kDataBlockMagic)) {
+  const char* image = codec != NULL ? uncompressed.data() : stored;
+  const size_t image_size = codec != NULL ? uncompressed.size() : size;
+  if (!HasMagic(image, image_size, BlockInfo::kDataBlockMagic)) {
     LOG(INFO) << "invalid data block header.";
     return false;
   }
   if (codec != NULL) {
     image_.swap(uncompressed);
   } else {
-    image_ = stored;
+    image_.assign(stored, size);
   }
   return ParseRecords();
 }
@@ -279,11 +292,12 @@ bool DataBlock::ParseRecords() {
   const char* const end = begin + image_.size();
   const char* pos = begin + BlockInfo::kMagicSize;
   while (pos < end) {
+    // Both lengths are checked to fit at once, then decoded.
     const char* field = pos;
-    int32 key_size;
-    int32 value_size;
-    if (!ReadInt32(&field, end, &key_size) || !ReadInt32(&field, end, &value_size) ||
-        key_size < 0 || value_size < 0 || key_size > end - field ||
+    const bool fits = end - pos >= 8;
+    const int32 key_size = fits ? BytesToInt(&field) : -1;
+    const int32 value_size = fits ? BytesToInt(&field) : -1;
+    if (key_size < 0 || value_size < 0 || key_size > end - field ||
         value_size > end - field - key_size) {
       LOG(ERROR) << "not a complete data block, " << PositionText(pos, end);
       return false;

@@ -156,6 +156,9 @@ class DataBlock : public Block {
   // blocks makes its blocks with kUnCompress and shares one codec object
   // among them; calls that use one codec object must not overlap.
   bool FromString(const std::string& stored, util::Compression* codec);
+  // As the one above, over the `size` bytes at `stored` (a reader's buffer,
+  // which the block does not keep).
+  bool FromString(const char* stored, size_t size, util::Compression* codec);
 
   // The block's own codec object; null for kUnCompress.
   util::Compression* compression() const { return compression_.get(); }
