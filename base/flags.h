@@ -107,7 +107,9 @@ class FlagRegisterer {
 // then ends through commandlineflags_exitfunc with status 1. An empty or
 // '-'-prefixed entry in a name list (flagfile, fromenv, tryfromenv,
 // undefok), a flag file that cannot be read and an environment variable of
-// the typed readers that does not parse end it at once.
+// the typed readers that does not parse end it at once. Should a replaced
+// exit hook return, the parse goes on: a bad name list is dropped whole, an
+// unreadable file reads as empty, a typed reader gives its default.
 //
 // The flag file form, one item per line (leading white space skipped):
 //   # a comment (also empty lines)
