@@ -2,13 +2,12 @@
 #ifndef FILE_SSTABLE_INTERNAL_BUILDER_TEST_UTIL_H_
 #define FILE_SSTABLE_INTERNAL_BUILDER_TEST_UTIL_H_
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "file/file.h"
+#include "file/file_test_util.h"
 #include "file/sstable/internal/sstable_builder.h"
 #include "file/sstable/internal/sstable_test_util.h"
 #include "gtest/gtest.h"
@@ -22,17 +21,15 @@ namespace test {
 // and the flags of the intermediate tables restored afterwards.
 class IntermediateTablesTest : public ::testing::Test {
  protected:
+  IntermediateTablesTest() : dir_(scratch_.path()) {}
   void SetUp() override {
-    dir_ = ::testing::TempDir() + "/" +
-           ::testing::UnitTest::GetInstance()->current_test_suite()->name() + "_" +
-           std::to_string(getpid());
+    ASSERT_TRUE(scratch_.ok());
     ASSERT_TRUE(File::RecursivelyCreateDir(dir_ + "/temp", 0755));
     FLAGS_tmp_dir_and_prefix = dir_ + "/temp/tmp_sstable";
   }
   void TearDown() override {
     FLAGS_tmp_dir_and_prefix = "/tmp/tmp_sstable";
     FLAGS_codec = "lzo";
-    File::DeleteRecursively(dir_);
   }
 
   std::string Path(const std::string& name) const { return dir_ + "/" + name; }
@@ -56,7 +53,8 @@ class IntermediateTablesTest : public ::testing::Test {
   }
 
   LogCapture log_;  // every record; a failed check returns
-  std::string dir_;
+  file::test::ScratchDir scratch_;
+  const std::string dir_;
 };
 
 }  // namespace test

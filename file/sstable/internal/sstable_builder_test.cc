@@ -17,6 +17,7 @@
 #include "base/safe_strerror_posix.h"
 #include "file/file.h"
 #include "file/file_base.h"
+#include "file/file_test_util.h"
 #include "file/sstable/internal/sstable_internal.h"
 #include "file/sstable/internal/sstable_test_util.h"
 #include "file/sstable/public/sstable.h"
@@ -236,14 +237,11 @@ std::string ExpectedFileInfo(const Records& entries, const Records& metadata) {
 
 class SingleSSTableBuilderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = ::testing::TempDir() + "/sstable_builder_test_" + std::to_string(getpid());
-    ASSERT_TRUE(File::RecursivelyCreateDir(dir_, 0755));
-  }
+  SingleSSTableBuilderTest() : dir_(scratch_.path()) {}
+  void SetUp() override { ASSERT_TRUE(scratch_.ok()); }
   void TearDown() override {
     FLAGS_output_path_as_temp_sstable_dir = true;
     FLAGS_temp_sstable_dir = "/tmp";
-    File::DeleteRecursively(dir_);
   }
 
   std::vector<std::string> TakeRecords() { return log_.Take(); }
@@ -264,7 +262,8 @@ class SingleSSTableBuilderTest : public ::testing::Test {
   }
 
   sstable::test::LogCapture log_;  // every record; a failed check returns
-  std::string dir_;
+  test::ScratchDir scratch_;
+  const std::string dir_;
 };
 
 // Entries in descending key order with runs of equal keys, values of many

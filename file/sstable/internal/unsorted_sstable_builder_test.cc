@@ -12,6 +12,7 @@
 #include "base/safe_strerror_posix.h"
 #include "file/file.h"
 #include "file/file_base.h"
+#include "file/file_test_util.h"
 #include "file/sstable/internal/sstable_builder.h"
 #include "file/sstable/internal/sstable_internal.h"
 #include "file/sstable/internal/sstable_test_util.h"
@@ -46,16 +47,14 @@ std::string Contents(const std::string& path) {
 
 class UnsortedSSTableBuilderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = ::testing::TempDir() + "/unsorted_sstable_builder_test_" + std::to_string(getpid());
-    ASSERT_TRUE(File::RecursivelyCreateDir(dir_, 0755));
-  }
-  void TearDown() override { File::DeleteRecursively(dir_); }
+  UnsortedSSTableBuilderTest() : dir_(scratch_.path()) {}
+  void SetUp() override { ASSERT_TRUE(scratch_.ok()); }
 
   std::string Path(const std::string& name) const { return dir_ + "/" + name; }
 
   sstable::test::LogCapture log_;  // every record; a failed check returns
-  std::string dir_;
+  test::ScratchDir scratch_;
+  const std::string dir_;
 };
 
 // Sorted input in several shapes: many blocks with runs of equal keys,
