@@ -17,29 +17,13 @@
 #include <string>
 
 #include "benchmark/benchmark.h"
+#include "bench/proc_status.h"
 #include "file/sstable/internal/sstable_builder.h"
 
 namespace {
 
 const int kEntries = 1000000;
 const size_t kValueSize = 100;
-
-// A field of /proc/self/status in KiB ("VmHWM", "VmRSS"), or -1.
-long StatusKiB(const char* field) {
-  FILE* status = fopen("/proc/self/status", "r");
-  if (status == NULL) return -1;
-  char line[256];
-  long kib = -1;
-  const size_t length = strlen(field);
-  while (fgets(line, sizeof(line), status) != NULL) {
-    if (strncmp(line, field, length) == 0 && line[length] == ':') {
-      kib = strtol(line + length + 1, NULL, 10);
-      break;
-    }
-  }
-  fclose(status);
-  return kib;
-}
 
 // Resets the kernel's peak resident set of this process to the current one.
 void ResetPeakRss() {
@@ -53,7 +37,7 @@ void BM_SortedBuild(benchmark::State& state) {
   const std::string path = "/tmp/sstable_builder_bench_" + std::to_string(getpid());
   for (auto _ : state) {
     ResetPeakRss();
-    const long base_kib = StatusKiB("VmRSS");
+    const long base_kib = bench::ProcStatusKiB("VmRSS");
     {
       file::SSTableBuildOption option;
       option.SetPath(path);
@@ -74,7 +58,7 @@ void BM_SortedBuild(benchmark::State& state) {
       }
       if (!builder.Flush()) state.SkipWithError("the build failed");
     }
-    state.counters["peak_rss_MiB"] = StatusKiB("VmHWM") / 1024.0;
+    state.counters["peak_rss_MiB"] = bench::ProcStatusKiB("VmHWM") / 1024.0;
     state.counters["base_rss_MiB"] = base_kib / 1024.0;
     state.counters["raw_MiB"] = kEntries * (10.0 + kValueSize) / (1024.0 * 1024.0);
   }

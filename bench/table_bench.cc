@@ -42,6 +42,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/proc_status.h"
 #include "file/sstable/internal/sstable_extern.h"
 
 namespace {
@@ -270,22 +271,6 @@ double Median(std::vector<double> v) {
   return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-long ProcStatusKb(const char* field) {
-  FILE* f = fopen("/proc/self/status", "r");
-  if (f == nullptr) return -1;
-  char line[256];
-  long kb = -1;
-  const size_t len = strlen(field);
-  while (fgets(line, sizeof(line), f) != nullptr) {
-    if (strncmp(line, field, len) == 0) {
-      kb = atol(line + len);
-      break;
-    }
-  }
-  fclose(f);
-  return kb;
-}
-
 // A build measured in a child process: seconds and the growth of the peak
 // resident set over the resident set before the build (records in memory).
 struct BuildResult {
@@ -308,12 +293,12 @@ BuildResult BuildInChild(Side* side, const Records& r, const std::string& path, 
       fputs("5", f);
       fclose(f);
     }
-    const long before = ProcStatusKb("VmRSS:");
+    const long before = bench::ProcStatusKiB("VmRSS");
     BuildResult child;
     const double t0 = Now();
     const bool ok = side->Build(r, path, snappy);
     child.seconds = ok ? Now() - t0 : -1;
-    child.peak_growth_kb = ProcStatusKb("VmHWM:") - before;
+    child.peak_growth_kb = bench::ProcStatusKiB("VmHWM") - before;
     ssize_t w = write(fds[1], &child, sizeof(child));
     _exit(w == sizeof(child) ? 0 : 1);
   }
