@@ -277,14 +277,14 @@ bool MergedSSTable::Lookup(const std::string& key, std::string* value) const {
 // Merge orders
 
 bool IteratorComp::operator()(const SSTable::Iterator* a, const SSTable::Iterator* b) const {
-  const int by_key = a->key_.compare(b->key_);
-  return by_key < 0 || (by_key == 0 && a->value_ < b->value_);
+  const int by_key = a->key_piece().compare(b->key_piece());
+  return by_key < 0 || (by_key == 0 && a->value_piece() < b->value_piece());
 }
 
 bool ReverseIteratorComp::operator()(const SSTable::Iterator* a,
                                      const SSTable::Iterator* b) const {
-  const int by_key = a->key_.compare(b->key_);
-  return by_key > 0 || (by_key == 0 && a->value_ > b->value_);
+  const int by_key = a->key_piece().compare(b->key_piece());
+  return by_key > 0 || (by_key == 0 && a->value_piece() > b->value_piece());
 }
 
 // ---------------------------------------------------------------------------

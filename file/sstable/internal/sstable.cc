@@ -288,8 +288,9 @@ SSTable::Iterator* SSTable::NewReverseIterator() const {
 
 bool SSTable::Lookup(const std::string& key, std::string* value) const {
   scoped_ptr<Iterator> iter(Seek(key));
-  if (iter->done() || iter->key_ != key) return false;
-  value->swap(iter->value_);
+  if (iter->done() || iter->key_piece() != key) return false;
+  const base::StringPiece found = iter->value_piece();
+  value->assign(found.data(), found.size());
   return true;
 }
 

@@ -28,9 +28,9 @@ ByteArray* AllocateByteArray(size_t length) {
 }
 
 // A new ByteArray holding a copy of `value`.
-ByteArray* NewByteArray(const std::string& value) {
+ByteArray* NewByteArray(const base::StringPiece& value) {
   ByteArray* array = AllocateByteArray(value.size());
-  memcpy(array->data, value.data(), value.size());
+  if (!value.empty()) memcpy(array->data, value.data(), value.size());
   return array;
 }
 
@@ -40,16 +40,6 @@ ByteArray* NewEmptyByteArray() {
   array->data = NULL;
   return array;
 }
-
-// The current value of an iterator, read in place: value() would copy it
-// before the copy that goes out. (A member pointer named through a derived
-// class reaches the protected member of any iterator.)
-class IteratorValue : public file::SSTable::Iterator {
- public:
-  static const std::string& Of(const file::SSTable::Iterator* iter) {
-    return iter->*(&IteratorValue::value_);
-  }
-};
 
 ByteArrayList* NewByteArrayList(const std::vector<std::string>& values) {
   ByteArrayList* list = new ByteArrayList;
@@ -355,7 +345,7 @@ TavoIterator* TavoTableCreateIterator(TavoTable* table, uint32_t index) {
 }
 
 ByteArray* IteratorGetRecord(TavoIterator* iter) {
-  return NewByteArray(IteratorValue::Of(iter));
+  return NewByteArray(iter->value_piece());
 }
 
 bool IteratorHasNext(TavoIterator* iter) { return !iter->done(); }

@@ -24,6 +24,7 @@
 #include "base/basictypes.h"
 #include "base/callback_spec.h"
 #include "base/scoped_ptr.h"
+#include "base/string_piece.h"
 #include "file/file_base.h"
 
 namespace file {
@@ -48,9 +49,17 @@ class SSTable {
     virtual void SeekKey(const std::string& key) = 0;
 
     // Copies of the current key and value.
-    std::string key() const { return key_; }
-    std::string value() const { return value_; }
+    std::string key() const { return key_piece().as_string(); }
+    std::string value() const { return value_piece().as_string(); }
     bool done() const { return done_; }
+
+    // The current key and value in place, without a copy: meaningful only
+    // while done() is false, valid until the iterator moves or is deleted.
+    // The library's readers, merges and C interface read records through
+    // these. This base version gives views of key_ and value_; a kind that
+    // keeps its record elsewhere gives views of that.
+    virtual base::StringPiece key_piece() const { return key_; }
+    virtual base::StringPiece value_piece() const { return value_; }
 
    protected:
     bool done_;
@@ -58,11 +67,6 @@ class SSTable {
     std::string value_;
 
    private:
-    friend class SSTable;  // Lookup takes the value over without a copy.
-    // The merged tables' entry orders compare in place, without copies.
-    friend class IteratorComp;
-    friend class ReverseIteratorComp;
-
     DISALLOW_COPY_AND_ASSIGN(Iterator);
   };
 
