@@ -14,10 +14,19 @@ namespace file {
 
 namespace {
 
-// The signal that a read of a mapped page past the end of a shortened file
-// raises. Both Linux and macOS raise SIGBUS; this is the one place to change
-// should a platform raise another.
+// What the platform does when a mapped page past the end of a shortened
+// file is read: both Linux and macOS raise SIGBUS. IsFault tells such a
+// fault from the same signal sent by kill, raise or sigqueue, which Linux
+// numbers 0 and below and macOS from SI_USER (0x10001) up.
 const int kFaultSignal = SIGBUS;
+
+bool IsFault(const siginfo_t* info) {
+#if defined(__APPLE__)
+  return info != NULL && info->si_code > 0 && info->si_code < SI_USER;
+#else
+  return info != NULL && info->si_code > 0;
+#endif
+}
 
 // The bytes that one Read on this thread is copying, and where to go when a
 // fault hits them.
@@ -29,7 +38,9 @@ struct FaultGuard {
 
 // The armed guard of this thread, or null. Volatile: the store before the
 // copy is read only by the signal handler, so without it the compiler may
-// drop the store as dead.
+// drop the store as dead. The handler reads it on whichever thread faults;
+// the library's thread-local storage is set up when a thread starts (or when
+// the library is loaded), so that read allocates nothing.
 thread_local FaultGuard* volatile current_guard = NULL;
 
 // The handler that was installed before ours; filled in once, before ours is
@@ -47,8 +58,7 @@ void PassOn(int signal_number, siginfo_t* info, void* context) {
                            (previous_action.sa_handler != SIG_DFL &&
                             previous_action.sa_handler != SIG_IGN);
   if (!has_handler) {
-    const bool sent = info == NULL || info->si_code <= 0;
-    if (previous_action.sa_handler == SIG_IGN && sent) return;
+    if (previous_action.sa_handler == SIG_IGN && !IsFault(info)) return;
     struct sigaction default_action;
     memset(&default_action, 0, sizeof(default_action));
     default_action.sa_handler = SIG_DFL;
@@ -71,9 +81,9 @@ void PassOn(int signal_number, siginfo_t* info, void* context) {
 
 void OnFault(int signal_number, siginfo_t* info, void* context) {
   FaultGuard* guard = current_guard;
-  const char* address = info != NULL ? static_cast<const char*>(info->si_addr) : NULL;
-  if (guard != NULL && address >= guard->begin && address < guard->end) {
-    siglongjmp(guard->env, 1);
+  if (guard != NULL && IsFault(info)) {
+    const char* address = static_cast<const char*>(info->si_addr);
+    if (address >= guard->begin && address < guard->end) siglongjmp(guard->env, 1);
   }
   PassOn(signal_number, info, context);
 }
@@ -84,8 +94,8 @@ void InstallFaultHandler() {
   action.sa_sigaction = &OnFault;
   sigemptyset(&action.sa_mask);
   // SA_NODEFER: the jump out of the handler does not restore the signal
-  // mask, so without it the signal would stay blocked and the next fault
-  // would kill the process.
+  // mask (saving it in every copy would cost a system call), so without it
+  // the signal would stay blocked and the next fault would kill the process.
   action.sa_flags = SA_SIGINFO | SA_NODEFER | SA_ONSTACK;
   sigaction(kFaultSignal, NULL, &previous_action);
   sigaction(kFaultSignal, &action, NULL);

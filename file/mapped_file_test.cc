@@ -155,7 +155,9 @@ TEST(MappedFileTest, ManyThreadsFaultAtOnce) {
 }
 
 // What a host installs for SIGBUS before the library's first mapping.
-enum HostAction { kSigInfoHandler, kPlainHandler, kDefault, kIgnore };
+// kUnchanged keeps what the process starts with: the default action, or a
+// sanitizer's handler.
+enum HostAction { kSigInfoHandler, kPlainHandler, kDefault, kIgnore, kUnchanged };
 
 sigjmp_buf host_env;
 volatile sig_atomic_t host_faults = 0;
@@ -190,6 +192,8 @@ void InstallHostAction(HostAction host_action) {
     case kIgnore:
       action.sa_handler = SIG_IGN;
       break;
+    case kUnchanged:
+      return;
   }
   sigaction(SIGBUS, &action, NULL);
 }
@@ -245,6 +249,7 @@ TEST_F(MappedFileHostTest, FaultOutsideAGuardWithoutAHostHandlerKills) {
               ::testing::KilledBySignal(SIGBUS), "");
   EXPECT_EXIT(HostFaultsBesideLibraryFaults(kIgnore),
               ::testing::KilledBySignal(SIGBUS), "");
+  EXPECT_DEATH(HostFaultsBesideLibraryFaults(kUnchanged), "");
 }
 
 }  // namespace
