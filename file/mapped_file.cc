@@ -101,6 +101,17 @@ void InstallFaultHandler() {
   sigaction(kFaultSignal, &action, NULL);
 }
 
+// After a jump out of the handler: SA_NODEFER keeps the signal unblocked,
+// but a runtime that wraps sigaction (ThreadSanitizer's) may not pass the
+// flag on, and then the next fault would kill the process. Only the rare
+// failed copy pays for the system call.
+void UnblockFaultSignal() {
+  sigset_t fault_signal;
+  sigemptyset(&fault_signal);
+  sigaddset(&fault_signal, kFaultSignal);
+  pthread_sigmask(SIG_UNBLOCK, &fault_signal, NULL);
+}
+
 // Copies `n` bytes from `src`, inside a mapping, to `dst`; false when a
 // fault in the source cut the copy short.
 bool GuardedCopy(char* dst, const char* src, size_t n) {
@@ -110,6 +121,7 @@ bool GuardedCopy(char* dst, const char* src, size_t n) {
   FaultGuard* const outer = current_guard;
   if (sigsetjmp(guard.env, 0) != 0) {
     current_guard = outer;
+    UnblockFaultSignal();
     return false;
   }
   current_guard = &guard;
