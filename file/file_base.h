@@ -116,12 +116,13 @@ class FileBase {
   // True once a read has tried to go past the last byte.
   virtual bool Eof() const = 0;
 
-  // Opens `path` in `mode`. Opening for reading never blocks: a path that
-  // is not a regular file (a FIFO, a socket, a device, a directory) is not
-  // opened (see DescribeNonRegularFile for the reason). Sets *file_obj to the new object (owned by the
+  // Opens `path` in `mode`. Sets *file_obj to the new object (owned by the
   // caller in every case, also when opening failed) for local and socket
   // paths; leaves it unchanged for other types. Unsupported when the type
   // has no implementation; otherwise what the implementation's open gives.
+  // Opening for reading never blocks: a local path that is not a regular
+  // file (a FIFO, a socket, a device, a directory) fails at once with the
+  // same IOError as a missing one; DescribeNonRegularFile tells the reason.
   static Status Open(const std::string& path, Mode mode, FileBase** file_obj);
   // The opened file, owned by the caller, or null on any failure (no record).
   static FileBase* Open(const std::string& path, Mode mode);
