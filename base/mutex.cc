@@ -10,6 +10,7 @@ Mutex::Mutex() : destroy_(true) {
   CHECK(0 == pthread_mutex_init(&mu_, NULL));
 }
 
+// The macOS build has no adaptive mutex: a plain one stands in.
 #if defined(TAVO_MACOS_FLAVOUR)
 #define TAVO_ADAPTIVE_MUTEX_INITIALIZER PTHREAD_MUTEX_INITIALIZER
 #else

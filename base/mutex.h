@@ -1,5 +1,6 @@
-// base::Mutex wraps a non-recursive POSIX mutex; base::MutexLock holds one for
-// the lifetime of a scope. A mutex that cannot be initialised is a failed
+// base::Mutex wraps a non-recursive POSIX mutex (with default attributes, or
+// adaptive for short sections under contention); base::MutexLock holds one
+// for the lifetime of a scope. A mutex that cannot be initialised is a failed
 // check; a failed lock, unlock or destroy aborts the process.
 #ifndef BASE_MUTEX_H_
 #define BASE_MUTEX_H_

@@ -125,7 +125,13 @@ TEST(LRUCacheTest, PutHandsOverTheEntryThatLeaves) {
     } else {
       EXPECT_EQ(NULL, departed.second.get());
     }
-    EXPECT_EQ(t.capacity == 0 ? NULL : c.Get(t.key).get(), c.Get(t.key).get());
+    Value now = c.Get(t.key);
+    if (t.capacity == 0) {
+      EXPECT_EQ(NULL, now.get());
+    } else {
+      ASSERT_TRUE(now.get() != NULL);
+      EXPECT_EQ(t.same_object ? "two" : "new", *now);
+    }
     EXPECT_LE(c.Size(), t.capacity);
   }
 }

@@ -58,14 +58,15 @@ class alignas(64) BlockCache::Shard {
     may_be_cached[block_id].store(1, std::memory_order_relaxed);
   }
 
-  // Swaps the cached entries for the empty cache *fresh (same share), so that
-  // the caller drops them without the mutex held, and unmarks them.
-  void Swap(scoped_ptr<BlockLRU>* fresh, std::atomic<uint8>* may_be_cached) {
+  // Swaps the cached entries for the empty cache *entries (of the same
+  // share), so that the caller drops them without the mutex held, and
+  // unmarks them in `may_be_cached`.
+  void SwapEntries(scoped_ptr<BlockLRU>* entries, std::atomic<uint8>* may_be_cached) {
     base::MutexLock lock(&mu_);
     for (BlockLRU::List::iterator it = lru_->begin(); it != lru_->end(); ++it) {
       may_be_cached[it->first].store(0, std::memory_order_relaxed);
     }
-    lru_.swap(*fresh);
+    lru_.swap(*entries);
   }
 
  private:
@@ -81,7 +82,7 @@ BlockCache::BlockCache(uint32 capacity, int block_count)
       block_count_(block_count > 0 ? block_count : 0),
       shard_count_(ShardCountFor(capacity)),
       shards_(new Shard[shard_count_]),
-      may_be_cached_(new std::atomic<uint8>[block_count_ > 0 ? block_count_ : 1]) {
+      may_be_cached_(new std::atomic<uint8>[block_count_]) {
   const uint32 share = capacity / static_cast<uint32>(shard_count_);
   const uint32 rest = capacity % static_cast<uint32>(shard_count_);
   for (int i = 0; i < shard_count_; ++i) {
@@ -118,7 +119,7 @@ void BlockCache::Put(int block_id, const base::shared_ptr<DataBlock>& block,
 void BlockCache::Clear() {
   for (int i = 0; i < shard_count_; ++i) {
     scoped_ptr<BlockLRU> entries(new BlockLRU(shards_[i].capacity()));
-    shards_[i].Swap(&entries, may_be_cached_.get());
+    shards_[i].SwapEntries(&entries, may_be_cached_.get());
   }
 }
 

@@ -49,8 +49,9 @@ class BlockCache {
   // shard's least recent block when the shard is then over its share. When
   // the block that leaves the cache (the one evicted, or the one `block`
   // replaced) is held by nobody else, it is handed to *reusable, so that the
-  // caller may parse another block into it and reuse its buffers;
-  // otherwise *reusable is left empty. Whatever *reusable held before is
+  // caller may parse another block into it and reuse its buffers (a parse
+  // that fails may leave the old records in it: drop it then); otherwise
+  // *reusable is left empty. Whatever *reusable held before is
   // dropped. With capacity 0, or for an id outside the table, nothing is
   // cached and *reusable is left empty (`block` stays the caller's).
   // `reusable` must not point at `block`.
