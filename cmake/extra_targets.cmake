@@ -8,6 +8,10 @@ option(TAVO_BUILD_BENCH "Build the benchmarks under bench/" OFF)
 if(TAVO_BUILD_BENCH)
   find_package(benchmark REQUIRED)
   list(GET TAVO_FLAVOURS 0 bench_flavour)
+  # block_cache_bench: the block caches under eight reading threads.
+  add_executable(block_cache_bench bench/block_cache_bench.cc)
+  target_link_libraries(block_cache_bench PRIVATE tavotable_sdk_${bench_flavour}
+    benchmark::benchmark Threads::Threads)
   add_executable(compression_bench bench/compression_bench.cc)
   target_link_libraries(compression_bench PRIVATE tavotable_sdk_${bench_flavour}
     benchmark::benchmark ZLIB::ZLIB ${SNAPPY_LIBRARY} ${LZO2_LIBRARY})
