@@ -11,6 +11,7 @@
 #include "base/basictypes.h"
 #include "base/flags.h"
 #include "base/scoped_ptr.h"
+#include "base/string_piece.h"
 #include "file/sstable/public/merged_sstable.h"
 #include "file/sstable/public/sstable.h"
 #include "util/sharding/sharding.h"

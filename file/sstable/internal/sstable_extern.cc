@@ -9,7 +9,7 @@
 
 #include "base/callback_spec.h"
 #include "base/logging.h"
-#include "base/string_util.h"
+#include "base/string_piece.h"
 
 namespace {
 
