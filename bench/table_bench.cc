@@ -389,6 +389,9 @@ std::vector<std::string> SnappyBlocks(const Records& r, size_t* raw_total) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  base::SetUsageMessage(
+      "runs the table workloads on our tables and LevelDB's, alternating, and prints one "
+      "table of medians with the ratio ours / leveldb");
   base::ParseCommandLineFlags(&argc, &argv, true);
   const std::string dir = FLAGS_dir;
   const int reps = FLAGS_reps;
