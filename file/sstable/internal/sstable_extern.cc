@@ -123,17 +123,30 @@ bool ListIndexOfKey(const base::StringPiece& key, uint32* index) {
 
 // Writes the decimal digits of `value`, zero-padded to at least `width`
 // digits (at most 10), at `out` and returns the end of what it wrote. Keys
-// are made on every read and write, so this stands in for a formatted print.
+// are made on every read and write, so this stands in for a formatted print,
+// two digits at a time.
 char* FormatPadded(uint32 value, int width, char* out) {
+  static const char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
   char digits[10];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
+  char* first = digits + sizeof(digits);
+  while (value >= 100) {
+    first -= 2;
+    memcpy(first, kPairs + 2 * (value % 100), 2);
+    value /= 100;
+  }
+  if (value >= 10) {
+    first -= 2;
+    memcpy(first, kPairs + 2 * value, 2);
+  } else {
+    *--first = static_cast<char>('0' + value);
+  }
+  const int n = static_cast<int>(digits + sizeof(digits) - first);
   for (int i = n; i < width; ++i) *out++ = '0';
-  while (n > 0) *out++ = digits[--n];
-  return out;
+  memcpy(out, first, n);
+  return out + n;
 }
 
 // Room of an entry array that holds `count` entries (see CollectMetaData).

@@ -493,6 +493,28 @@ TEST(SystemKeyTest, Layout) {
   EXPECT_EQ("42949672954294967295", SystemListKey(4294967295u, 4294967295u));
 }
 
+// Numbers of every digit count, and each side of every power of ten, come
+// out as the C library prints them with the same minimum widths.
+TEST(SystemKeyTest, EveryDigitCountAsPrinted) {
+  std::vector<uint32> numbers = {0, 4294967295u, 4294967294u, 2147483648u};
+  for (uint64 power = 1; power <= 1000000000u; power *= 10) {
+    numbers.push_back(static_cast<uint32>(power));
+    numbers.push_back(static_cast<uint32>(power - 1));
+    numbers.push_back(static_cast<uint32>(power + 1));
+    numbers.push_back(static_cast<uint32>(power * 3 + 7));
+  }
+  char printed[32];
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    const uint32 n = numbers[i];
+    snprintf(printed, sizeof(printed), "%010u", n);
+    EXPECT_EQ(printed, SystemKey(n)) << n;
+    snprintf(printed, sizeof(printed), "%07u%03u", n, n % 1000);
+    EXPECT_EQ(printed, SystemListKey(n, n % 1000)) << n;
+    snprintf(printed, sizeof(printed), "%07u%03u", n % 10000000, n);
+    EXPECT_EQ(printed, SystemListKey(n % 10000000, n)) << n;
+  }
+}
+
 TEST(RecordSSTableBuilderTest, StringToCodec) {
   const struct {
     const char* name;
