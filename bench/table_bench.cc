@@ -4,20 +4,23 @@
 //
 //   bash bench/table_bench.sh            (installs LevelDB, builds, runs)
 //   build/bench/table_bench [--dir=D] [--records=N] [--reps=R] [--side=ours|leveldb]
-//   (--side runs one library only, for a profiler)
+//   (the library's own flags; --side runs one library only, for a profiler)
 //
 // Workloads, for the codecs snappy and none:
 //   W1 build: N records (10-digit keys, 100-byte values half compressible)
 //      from memory to a complete file synced to disk; block size 4096.
-//   W2 random point reads of existing keys (N, uniformly random), warm page
-//      cache, block cache of 128 blocks of 4 KiB on both sides.
-//   W3 a full forward scan touching every value.
-//   W4 open plus the first read.
+//   W2 random point reads of existing keys (N, uniformly random, through
+//      TavoTableRead), warm page cache, block cache of 128 blocks of 4 KiB on
+//      both sides.
+//   W3 a full forward scan through the C iterator, touching every value.
+//   W4 open, the first read and close, measured together.
 //   W5 random point reads from 8 threads on one open table.
 //   memory: the peak resident growth of W1 (each build runs in a child).
-// References: snappy decompression of the same data blocks (the ceiling of a
-// scan), a memcpy of the file's bytes and a pread of one 4 KiB block (the
-// system call that each block read of ours makes; LevelDB maps its files).
+// Every figure is the median of --reps repetitions; the two libraries take
+// turns within each repetition. The table gives ours / LevelDB per row.
+// References: a memcpy of one 4 KiB block, a pread of one 4 KiB block (the
+// system call that a block read makes when it does not map the file), and
+// snappy decompression of one data block (the ceiling of a snappy scan).
 #include <fcntl.h>
 #include <leveldb/cache.h>
 #include <leveldb/env.h>
@@ -42,8 +45,14 @@
 #include <thread>
 #include <vector>
 
+#include "base/flags.h"
 #include "bench/proc_status.h"
 #include "file/sstable/internal/sstable_extern.h"
+
+DEFINE_string(dir, "/tmp/tavo_table_bench", "directory of the benchmark's table files");
+DEFINE_int32(records, 1000000, "records per table");
+DEFINE_int32(reps, 3, "repetitions of every workload; each figure is their median");
+DEFINE_string(side, "", "run one library only (ours or leveldb), e.g. for a profiler");
 
 namespace {
 
@@ -315,7 +324,7 @@ struct Row {
   std::string op;
   std::string unit;
   double ours;
-  double theirs;
+  double theirs;  // -1 for a reference row, which has one figure
   bool lower_is_better;
 };
 
@@ -326,18 +335,26 @@ std::string Fmt(double v, const char* suffix) {
   return buf;
 }
 
-// Reference rows carry their figure in the first column.
 void PrintRows(const std::vector<Row>& rows) {
-  printf("\n%-36s %12s %12s %8s\n", "operation", "ours", "leveldb", "ratio");
+  printf("\n%-40s %12s %12s %8s  %s\n", "operation", "ours", "leveldb", "ratio", "better");
   for (const Row& row : rows) {
-    double ratio = -1;
-    if (row.ours > 0 && row.theirs > 0)
-      ratio = row.lower_is_better ? row.theirs / row.ours : row.ours / row.theirs;
-    printf("%-36s %12s %12s %8s\n", (row.op + " (" + row.unit + ")").c_str(),
-           Fmt(row.ours, "").c_str(), Fmt(row.theirs, "").c_str(), Fmt(ratio, "x").c_str());
+    const bool reference = row.theirs < 0;
+    const double ratio = row.ours > 0 && row.theirs > 0 ? row.ours / row.theirs : -1;
+    printf("%-40s %12s %12s %8s  %s\n", (row.op + " (" + row.unit + ")").c_str(),
+           Fmt(row.ours, "").c_str(), Fmt(row.theirs, "").c_str(), Fmt(ratio, "x").c_str(),
+           reference ? "" : row.lower_is_better ? "lower" : "higher");
   }
-  printf("ratio: ours over leveldb for throughputs, leveldb over ours for memory "
-         "(above 1 means ours is better)\n");
+  printf("ratio: ours / leveldb; reference rows give one figure, in the ours column\n");
+  fflush(stdout);
+}
+
+void PrintLoadAverage(const char* when) {
+  double load[3];
+  if (getloadavg(load, 3) == 3) {
+    printf("load average %s: %.2f %.2f %.2f\n", when, load[0], load[1], load[2]);
+  } else {
+    printf("load average %s: unknown\n", when);
+  }
   fflush(stdout);
 }
 
@@ -369,26 +386,26 @@ std::vector<std::string> SnappyBlocks(const Records& r, size_t* raw_total) {
   return blocks;
 }
 
-const char* Arg(int argc, char** argv, const char* name, const char* fallback) {
-  const size_t len = strlen(name);
-  for (int i = 1; i < argc; ++i)
-    if (strncmp(argv[i], name, len) == 0 && argv[i][len] == '=') return argv[i] + len + 1;
-  return fallback;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string dir = Arg(argc, argv, "--dir", "/tmp/tavo_table_bench");
-  const size_t n = strtoul(Arg(argc, argv, "--records", "1000000"), nullptr, 10);
-  const int reps = atoi(Arg(argc, argv, "--reps", "3"));
-  if (n == 0 || reps <= 0) {
-    fprintf(stderr, "usage: table_bench [--dir=D] [--records=N] [--reps=R] [--side=S]\n");
+  base::SetUsageMessage(
+      "runs the table workloads on our tables and LevelDB's, alternating, and prints one "
+      "table of medians with the ratio ours / leveldb");
+  base::ParseCommandLineFlags(&argc, &argv, true);
+  const std::string dir = FLAGS_dir;
+  const int reps = FLAGS_reps;
+  const std::string only = FLAGS_side;
+  if (FLAGS_records <= 0 || reps <= 0 || (!only.empty() && only != "ours" && only != "leveldb")) {
+    fprintf(stderr, "table_bench: --records and --reps must be positive, --side ours or "
+                    "leveldb\n");
     return 2;
   }
+  const size_t n = static_cast<size_t>(FLAGS_records);
   mkdir(dir.c_str(), 0755);
   printf("records %zu, reps %d, directory %s, %u hardware threads\n", n, reps, dir.c_str(),
          std::thread::hardware_concurrency());
+  PrintLoadAverage("at start");
 
   const Records records = MakeRecords(n);
   const std::vector<uint32_t> reads = RandomIndices(n, n, 2);
@@ -397,7 +414,6 @@ int main(int argc, char** argv) {
   OursSide ours;
   LevelDbSide leveldb;
   Side* sides[2] = {&ours, &leveldb};
-  const std::string only = Arg(argc, argv, "--side", "");
   for (Side* side : sides)
     if (!only.empty() && only != side->name()) side->set_enabled(false);
   std::vector<Row> rows;
@@ -441,18 +457,17 @@ int main(int argc, char** argv) {
         const int s = (rep + k) % 2;
         Side* side = sides[s];
         if (!side->available()) continue;
-        // W4: open plus first read (the read of a random record).
-        double total = 0;
+        // W4: open, first read (of a random record) and close; a close
+        // can cost as much as an open (unmapping a touched file).
+        const double t4 = Now();
         for (int i = 0; i < kOpens; ++i) {
-          const double t0 = Now();
-          if (!side->Open(paths[s]) || side->Read(reads[i]) == 0) {
+          if (!side->Open(paths[s]) || side->Read(reads[i % n]) == 0) {
             fprintf(stderr, "%s: open or first read failed\n", side->name());
             return 1;
           }
-          total += Now() - t0;
           side->Close();
         }
-        w4[s].push_back(kOpens / total / 1e3);
+        w4[s].push_back(kOpens / (Now() - t4) / 1e3);
 
         // W2, a fresh table (empty cache) each repetition.
         side->Open(paths[s]);
@@ -489,36 +504,47 @@ int main(int argc, char** argv) {
       }
     }
 
+    // Medians of no repetition (a side not run) are -1 and print as "-".
+    auto own_ratio = [](const std::vector<double>& top, const std::vector<double>& bottom) {
+      return top.empty() || bottom.empty() ? -1 : Median(top) / Median(bottom);
+    };
     rows.push_back({"W1 build " + codec, "M rec/s", Median(w1[0]), Median(w1[1]), false});
     rows.push_back({"W1 peak RSS growth " + codec, "MB", Median(mem[0]), Median(mem[1]), true});
     rows.push_back({"W2 random reads " + codec, "M rec/s", Median(w2[0]), Median(w2[1]), false});
     rows.push_back({"W3 scan " + codec, "M rec/s", Median(w3[0]), Median(w3[1]), false});
-    rows.push_back({"W4 open+first read " + codec, "k/s", Median(w4[0]), Median(w4[1]), false});
+    rows.push_back({"W4 open+read+close " + codec, "k/s", Median(w4[0]), Median(w4[1]), false});
     rows.push_back({"W5 8-thread reads " + codec, "M rec/s", Median(w5[0]), Median(w5[1]), false});
-    rows.push_back({"W5 over own W2 " + codec, "x", Median(w5[0]) / Median(w2[0]),
-                    Median(w5[1]) / Median(w2[1]), false});
-    if (w2[0].empty()) rows.back().ours = -1;
+    rows.push_back({"W5 8-thread / 1-thread reads " + codec, "x", own_ratio(w5[0], w2[0]),
+                    own_ratio(w5[1], w2[1]), false});
 
     if (!snappy) {
-      // memcpy of the uncompressed file's bytes.
-      const std::string bytes = ReadWholeFile(paths[0]);
-      std::string copy(bytes.size(), '\0');
-      std::vector<double> speeds;
-      for (int rep = 0; rep < 5; ++rep) {
-        const double t0 = Now();
-        memcpy(&copy[0], bytes.data(), bytes.size());
-        speeds.push_back(bytes.size() / (Now() - t0) / 1e9);
-      }
-      rows.push_back({"ref: memcpy of the table file", "GB/s", Median(speeds), -1, false});
-
-      // One system call per block read: pread of 4 KiB at random block
-      // offsets of the same file, from the page cache.
       const int fd = open(paths[0].c_str(), O_RDONLY);
-      if (fd >= 0 && bytes.size() > kBlockSize) {
-        const std::vector<uint32_t> at = RandomIndices(n, bytes.size() / kBlockSize, 3);
+      struct stat file_stat;
+      if (fd >= 0 && fstat(fd, &file_stat) == 0 &&
+          file_stat.st_size > static_cast<off_t>(kBlockSize)) {
+        // The copy of one block that a read may make, from a block in cache.
+        const size_t blocks = static_cast<size_t>(file_stat.st_size) / kBlockSize;
+        const std::vector<uint32_t> at = RandomIndices(n, blocks, 3);
+        std::vector<char> source(64 * kBlockSize, 'x');
+        char copy[kBlockSize];
+        uint64_t sink = 0;
+        std::vector<double> speeds;
+        for (int rep = 0; rep < reps; ++rep) {
+          const double t0 = Now();
+          for (uint32_t b : at) {
+            memcpy(copy, &source[(b % 64) * kBlockSize], kBlockSize);
+            sink += static_cast<unsigned char>(copy[b % kBlockSize]);
+          }
+          speeds.push_back(at.size() / (Now() - t0) / 1e6);
+        }
+        if (sink == 0) failed = true;
+        rows.push_back({"ref: memcpy of a 4 KiB block", "M/s", Median(speeds), -1, false});
+
+        // pread of 4 KiB at random block offsets of the uncompressed file,
+        // from the page cache.
         char block[kBlockSize];
         speeds.clear();
-        for (int rep = 0; rep < 3; ++rep) {
+        for (int rep = 0; rep < reps; ++rep) {
           const double t0 = Now();
           for (uint32_t b : at) {
             if (pread(fd, block, kBlockSize, static_cast<off_t>(b) * kBlockSize) <= 0)
@@ -532,12 +558,13 @@ int main(int argc, char** argv) {
     }
   }
 
-  // Snappy decompression of the data blocks (the ceiling of a snappy scan).
+  // Snappy decompression of one data block at a time (the ceiling of a
+  // snappy scan).
   size_t raw_total = 0;
   const std::vector<std::string> blocks = SnappyBlocks(records, &raw_total);
   std::string out(2 * kBlockSize + 1024, '\0');
   std::vector<double> speeds;
-  for (int rep = 0; rep < 5; ++rep) {
+  for (int rep = 0; rep < reps; ++rep) {
     const double t0 = Now();
     for (const std::string& b : blocks) {
       size_t len = 0;
@@ -545,13 +572,14 @@ int main(int argc, char** argv) {
           !snappy::RawUncompress(b.data(), b.size(), &out[0]))
         failed = true;
     }
-    speeds.push_back(n / (Now() - t0) / 1e6);
+    speeds.push_back(blocks.size() / (Now() - t0) / 1e6);
   }
-  rows.push_back({"ref: snappy decompress blocks", "M rec/s", Median(speeds), -1, false});
+  rows.push_back({"ref: snappy decompress of a block", "M/s", Median(speeds), -1, false});
   printf("snappy reference: %zu blocks, %.1f MB raw\n", blocks.size(), raw_total / 1e6);
 
   PrintRows(rows);
   printf("W1 memory target: at most %.1f MB (2 x raw bytes)\n", 2 * records.raw_bytes / 1e6);
+  PrintLoadAverage("at end");
   for (int s = 0; s < 2; ++s)
     for (const char* codec : {"snappy", "none"})
       unlink((dir + "/" + sides[s]->name() + "_" + codec + ".tbl").c_str());

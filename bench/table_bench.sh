@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Installs LevelDB (the peer of the table benchmark; benchmarks only, never
-# part of the library's dependencies), builds table_bench in release mode and
-# runs it. Arguments are passed on to table_bench (--dir=D --records=N --reps=R).
+# part of the library's dependencies), builds the benchmark programs in
+# release mode and runs them. Arguments are passed on to table_bench as flags
+# (--dir=D --records=N --reps=R --side=ours|leveldb).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TAVO_BENCH_BUILD:-$root/build/bench}
+# Every program run below.
+targets=(table_bench)
 
 bash "$root/scripts/install-deps"
 if ! dpkg-query -W -f='${Status}' libleveldb-dev 2>/dev/null | grep -q "install ok installed"; then
@@ -19,6 +22,7 @@ mkdir -p "$(dirname "$build")"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVO_BUILD_BENCH=ON \
   -DTAVO_BUILD_TESTS=OFF >"$build.configure.log" 2>&1 ||
   { tail -30 "$build.configure.log"; exit 1; }
-cmake --build "$build" -j 3 --target table_bench >"$build.build.log" 2>&1 ||
+cmake --build "$build" -j 3 --target "${targets[@]}" >"$build.build.log" 2>&1 ||
   { tail -30 "$build.build.log"; exit 1; }
-exec "$build/table_bench" "$@"
+
+"$build/table_bench" "$@"

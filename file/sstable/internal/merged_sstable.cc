@@ -16,21 +16,32 @@ namespace file {
 
 namespace {
 
-// Takes the first iterator out of `queue`, copies its entry into *key and
-// *value, advances it and puts it back, or deletes it once it is done.
+// Moves a merge past its current entry, that of the first iterator of
+// `queue`: advances that iterator and puts it back after the iterators that
+// compare equal to it, or deletes it once it is done. The queue's node is
+// reused, so a step allocates nothing. False once the queue is empty.
 template <typename Queue>
-void LoadItem(Queue* queue, std::string* key, std::string* value) {
-  typename Queue::iterator first = queue->begin();
-  SSTable::Iterator* it = *first;
-  queue->erase(first);
-  *key = it->key();
-  *value = it->value();
+bool Advance(Queue* queue) {
+  typename Queue::node_type node = queue->extract(queue->begin());
+  SSTable::Iterator* it = node.value();
   it->Next();
   if (it->done()) {
     delete it;
   } else {
-    queue->insert(it);
+    queue->insert(std::move(node));
   }
+  return !queue->empty();
+}
+
+// The current key and value of a merge whose queue is `queue`.
+template <typename Queue>
+base::StringPiece TopKey(const Queue& queue) {
+  return queue.empty() ? base::StringPiece() : (*queue.begin())->key_piece();
+}
+
+template <typename Queue>
+base::StringPiece TopValue(const Queue& queue) {
+  return queue.empty() ? base::StringPiece() : (*queue.begin())->value_piece();
 }
 
 // Puts `it` into `queue` when it has an entry, else deletes it. True when it
@@ -298,8 +309,7 @@ MergedIterator::MergedIterator(const MergedSSTable::Impl* sstable, const std::st
 MergedIterator::~MergedIterator() { gtl::STLDeleteElements(&iter_queue_); }
 
 void MergedIterator::Next() {
-  done_ = iter_queue_.empty();
-  if (!done_) LoadItem(&iter_queue_, &key_, &value_);
+  if (!done_) done_ = !Advance(&iter_queue_);
 }
 
 void MergedIterator::SeekKey(const std::string& key) {
@@ -308,8 +318,11 @@ void MergedIterator::SeekKey(const std::string& key) {
   for (size_t i = 0; i < sstable_->tables_.size(); ++i) {
     if (Enqueue(&iter_queue_, sstable_->tables_[i]->Seek(key))) done_ = false;
   }
-  if (!done_) LoadItem(&iter_queue_, &key_, &value_);
 }
+
+base::StringPiece MergedIterator::key_piece() const { return TopKey(iter_queue_); }
+
+base::StringPiece MergedIterator::value_piece() const { return TopValue(iter_queue_); }
 
 // ---------------------------------------------------------------------------
 // MergedReverseIterator
@@ -319,15 +332,17 @@ MergedReverseIterator::MergedReverseIterator(const MergedSSTable::Impl* sstable)
   for (size_t i = 0; i < sstable_->tables_.size(); ++i) {
     if (Enqueue(&iter_queue_, sstable_->tables_[i]->NewReverseIterator())) done_ = false;
   }
-  if (!done_) LoadItem(&iter_queue_, &key_, &value_);
 }
 
 MergedReverseIterator::~MergedReverseIterator() { gtl::STLDeleteElements(&iter_queue_); }
 
 void MergedReverseIterator::Next() {
-  done_ = iter_queue_.empty();
-  if (!done_) LoadItem(&iter_queue_, &key_, &value_);
+  if (!done_) done_ = !Advance(&iter_queue_);
 }
+
+base::StringPiece MergedReverseIterator::key_piece() const { return TopKey(iter_queue_); }
+
+base::StringPiece MergedReverseIterator::value_piece() const { return TopValue(iter_queue_); }
 
 void MergedReverseIterator::SeekKey(const std::string&) { LOG(FATAL) << "Not supported!"; }
 

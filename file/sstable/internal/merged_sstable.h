@@ -11,6 +11,7 @@
 #include "base/basictypes.h"
 #include "base/flags.h"
 #include "base/scoped_ptr.h"
+#include "base/string_piece.h"
 #include "file/sstable/public/merged_sstable.h"
 #include "file/sstable/public/sstable.h"
 #include "util/sharding/sharding.h"
@@ -103,7 +104,9 @@ class ReverseIteratorComp {
 // Forwards over the entries of every table of a merged table in ascending
 // (key, value) order. Holds one iterator per table that still has entries;
 // equal entries come in the order in which their iterators entered the
-// queue. Must be deleted before the merged table is deleted or opened again.
+// queue. The current entry is that of the first iterator of the queue, which
+// key_piece() and value_piece() give in place: a step copies no entry. Must
+// be deleted before the merged table is deleted or opened again.
 class MergedIterator : public SSTable::Iterator {
  public:
   // Positioned by SeekKey(key). `sstable` is not owned.
@@ -115,6 +118,10 @@ class MergedIterator : public SSTable::Iterator {
   void Next() override;
   // Drops every per-table iterator, then seeks every table to `key` afresh.
   void SeekKey(const std::string& key) override;
+  // The current entry in place, held by the table iterator it comes from;
+  // empty when done.
+  base::StringPiece key_piece() const override;
+  base::StringPiece value_piece() const override;
 
  private:
   const MergedSSTable::Impl* sstable_;
@@ -123,7 +130,8 @@ class MergedIterator : public SSTable::Iterator {
   DISALLOW_COPY_AND_ASSIGN(MergedIterator);
 };
 
-// Backwards over the entries of every table in descending (key, value) order.
+// Backwards over the entries of every table in descending (key, value) order,
+// its current entry in place like the forward merge's.
 class MergedReverseIterator : public SSTable::Iterator {
  public:
   // At the last entry. `sstable` is not owned.
@@ -136,6 +144,9 @@ class MergedReverseIterator : public SSTable::Iterator {
   // Not supported: the fatal record "Not supported!"; the iterator is then
   // left as it was.
   void SeekKey(const std::string& key) override;
+  // The current entry in place; empty when done.
+  base::StringPiece key_piece() const override;
+  base::StringPiece value_piece() const override;
 
  private:
   const MergedSSTable::Impl* sstable_;

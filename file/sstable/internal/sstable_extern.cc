@@ -4,11 +4,12 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <new>
 
 #include "base/callback_spec.h"
 #include "base/logging.h"
-#include "base/string_util.h"
+#include "base/string_piece.h"
 
 namespace {
 
@@ -41,20 +42,43 @@ ByteArray* NewEmptyByteArray() {
   return array;
 }
 
-ByteArrayList* NewByteArrayList(const std::vector<std::string>& values) {
-  ByteArrayList* list = new ByteArrayList;
-  list->size = values.size();
-  list->data_list = NULL;
-  if (!values.empty()) {
-    list->data_list = new ByteArray[values.size()];
-    for (size_t i = 0; i < values.size(); ++i) {
-      list->data_list[i].length = values[i].size();
-      list->data_list[i].data = new char[values[i].size()];
-      memcpy(list->data_list[i].data, values[i].data(), values[i].size());
-    }
+// Gathers values into a new ByteArrayList, each copied once into a buffer
+// of its own. What is not released is freed with the maker.
+class ByteArrayListMaker {
+ public:
+  ByteArrayListMaker() {}
+  ~ByteArrayListMaker() {
+    for (size_t i = 0; i < elements_.size(); ++i) delete[] elements_[i].data;
   }
-  return list;
-}
+
+  // Appends a copy of `value`; its buffer is never null, also when empty.
+  void Append(const base::StringPiece& value) {
+    ByteArray element;
+    element.length = value.size();
+    element.data = new char[value.size()];
+    if (!value.empty()) memcpy(element.data, value.data(), value.size());
+    elements_.push_back(element);
+  }
+
+  // The list of the values appended, with an element array of exactly their
+  // number (null when there are none), for FreeByteArrayList.
+  ByteArrayList* Release() {
+    ByteArrayList* list = new ByteArrayList;
+    list->size = elements_.size();
+    list->data_list = NULL;
+    if (!elements_.empty()) {
+      list->data_list = new ByteArray[elements_.size()];
+      std::copy(elements_.begin(), elements_.end(), list->data_list);
+      elements_.clear();
+    }
+    return list;
+  }
+
+ private:
+  std::vector<ByteArray> elements_;
+
+  DISALLOW_COPY_AND_ASSIGN(ByteArrayListMaker);
+};
 
 // The bytes of a value passed in.
 std::string BytesOf(const ByteArray& array) {
@@ -62,18 +86,19 @@ std::string BytesOf(const ByteArray& array) {
   return std::string(array.data, array.length);
 }
 
-// Appends the values of `iter` from its position up to the first key not
-// less than `limit`, stepping over them.
-void AppendValuesBefore(file::SSTable::Iterator* iter, const std::string& limit,
-                        std::vector<std::string>* values) {
-  while (!iter->done() && iter->key() < limit) {
-    values->push_back(iter->value());
+// Calls visit(value) with each value of `iter` in place, from its position up
+// to the first key not less than `limit`, stepping over them.
+template <typename Visit>
+void VisitValuesBefore(file::SSTable::Iterator* iter, const base::StringPiece& limit,
+                       Visit visit) {
+  while (!iter->done() && iter->key_piece() < limit) {
+    visit(iter->value_piece());
     iter->Next();
   }
 }
 
 // Writes `label`, `key` and a newline to standard output and flushes it.
-void PrintKeyLine(const char* label, const std::string& key) {
+void PrintKeyLine(const char* label, const base::StringPiece& key) {
   fputs(label, stdout);
   fwrite(key.data(), 1, key.size(), stdout);
   fputc('\n', stdout);
@@ -82,31 +107,46 @@ void PrintKeyLine(const char* label, const std::string& key) {
 
 // The number of the list that `key` belongs to (the key without its last
 // three digits) into *index; false when the key is not of the list layout.
-bool ListIndexOfKey(const std::string& key, uint32* index) {
+bool ListIndexOfKey(const base::StringPiece& key, uint32* index) {
   if (key.size() < 4) return false;
   for (size_t i = 0; i < key.size(); ++i) {
     if (key[i] < '0' || key[i] > '9') return false;
   }
   uint64 value = 0;
-  if (!StringToUint64(key.substr(0, key.size() - 3), &value) || value > 0xFFFFFFFFu) {
-    return false;
+  for (size_t i = 0; i + 3 < key.size(); ++i) {
+    value = value * 10 + static_cast<uint64>(key[i] - '0');
+    if (value > 0xFFFFFFFFu) return false;
   }
   *index = static_cast<uint32>(value);
   return true;
 }
 
-// Appends the decimal digits of `value`, zero-padded to at least `width`
-// digits (at most 10), to *out. Keys are made on every read and write, so
-// this stands in for a formatted print.
-void AppendPadded(uint32 value, int width, std::string* out) {
+// Writes the decimal digits of `value`, zero-padded to at least `width`
+// digits (at most 10), at `out` and returns the end of what it wrote. Keys
+// are made on every read and write, so this stands in for a formatted print,
+// two digits at a time.
+char* FormatPadded(uint32 value, int width, char* out) {
+  static const char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
   char digits[10];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  if (width > n) out->append(width - n, '0');
-  while (n > 0) out->push_back(digits[--n]);
+  char* first = digits + sizeof(digits);
+  while (value >= 100) {
+    first -= 2;
+    memcpy(first, kPairs + 2 * (value % 100), 2);
+    value /= 100;
+  }
+  if (value >= 10) {
+    first -= 2;
+    memcpy(first, kPairs + 2 * value, 2);
+  } else {
+    *--first = static_cast<char>('0' + value);
+  }
+  const int n = static_cast<int>(digits + sizeof(digits) - first);
+  for (int i = n; i < width; ++i) *out++ = '0';
+  memcpy(out, first, n);
+  return out + n;
 }
 
 // Room of an entry array that holds `count` entries (see CollectMetaData).
@@ -118,10 +158,11 @@ int64 MetaDataCapacity(int32 count) {
 
 }  // namespace
 
+// A key of at most 15 characters (every record key) stays within the
+// string's own buffer: making one allocates nothing.
 std::string SystemKey(uint32 index) {
-  std::string key;
-  AppendPadded(index, 10, &key);
-  return key;
+  char key[10];
+  return std::string(key, FormatPadded(index, 10, key) - key);
 }
 
 std::string SystemListKey(uint32 index) {
@@ -129,10 +170,8 @@ std::string SystemListKey(uint32 index) {
 }
 
 std::string SystemListKey(uint32 index, uint32 sub_index) {
-  std::string key;
-  AppendPadded(index, 7, &key);
-  AppendPadded(sub_index, 3, &key);
-  return key;
+  char key[20];
+  return std::string(key, FormatPadded(sub_index, 3, FormatPadded(index, 7, key)) - key);
 }
 
 // ---------------------------------------------------------------------------
@@ -204,28 +243,40 @@ bool ListIterator::done() const {
   return base_iter_.get() == NULL || base_iter_->done();
 }
 
+template <typename Visit>
+void ListIterator::ConsumeList(Visit visit) {
+  if (base_iter_.get() == NULL) return;
+  const std::string next = SystemListKey(main_index_ + 1);
+  VisitValuesBefore(base_iter_.get(), next, visit);
+  if (!base_iter_->done() && base_iter_->key_piece() > next) {
+    LOG(WARNING) << "Note: iter exceeds next_key, " << base_iter_->key_piece() << " vs. "
+                 << next;
+  }
+}
+
 std::vector<std::string> ListIterator::value_list() {
   std::vector<std::string> values;
-  if (base_iter_.get() == NULL) return values;
-  const std::string next = SystemListKey(main_index_ + 1);
-  AppendValuesBefore(base_iter_.get(), next, &values);
-  if (!base_iter_->done() && base_iter_->key() > next) {
-    LOG(WARNING) << "Note: iter exceeds next_key, " << base_iter_->key() << " vs. " << next;
-  }
+  ConsumeList([&values](const base::StringPiece& value) { values.push_back(value.as_string()); });
   return values;
+}
+
+ByteArrayList* ListIterator::NewValueList() {
+  ByteArrayListMaker list;
+  ConsumeList([&list](const base::StringPiece& value) { list.Append(value); });
+  return list.Release();
 }
 
 void ListIterator::Next() {
   if (base_iter_.get() == NULL) return;
   const std::string end = SystemListKey(main_index_ + 1);
-  while (!base_iter_->done() && base_iter_->key() < end) base_iter_->Next();
+  while (!base_iter_->done() && base_iter_->key_piece() < end) base_iter_->Next();
   // The first key at or after `end` begins the next list, or a later one
   // when list numbers are missing. A key of no later list (a key of the
   // current or an earlier list out of numeric order, or a key outside the
   // layout) is stepped over, so every call moves on.
   int skipped = 0;
   while (!base_iter_->done()) {
-    const std::string found = base_iter_->key();
+    const base::StringPiece found = base_iter_->key_piece();
     if (found == end) {
       ++main_index_;
       break;
@@ -287,18 +338,22 @@ TavoTable* TavoTableOpen(const char* path) {
 void TavoTableClose(TavoTable* table) { delete table; }
 
 ByteArray* TavoTableRead(TavoTable* table, uint32_t index) {
-  std::string value;
-  if (!table->Lookup(SystemKey(index), &value)) return NewEmptyByteArray();
-  return NewByteArray(value);
+  // A lookup (the first record of the key) whose value is copied once, from
+  // the iterator's record into the returned array.
+  const std::string key = SystemKey(index);
+  scoped_ptr<file::SSTable::Iterator> iter(table->Seek(key));
+  if (iter->done() || iter->key_piece() != key) return NewEmptyByteArray();
+  return NewByteArray(iter->value_piece());
 }
 
 ByteArrayList* TavoTableReadList(TavoTable* table, uint32_t index) {
   // The values from the list's first key up to the first key of the next
   // number, whether or not that number has a list.
   scoped_ptr<file::SSTable::Iterator> iter(table->Seek(SystemListKey(index)));
-  std::vector<std::string> values;
-  AppendValuesBefore(iter.get(), SystemListKey(index + 1), &values);
-  return NewByteArrayList(values);
+  ByteArrayListMaker list;
+  VisitValuesBefore(iter.get(), SystemListKey(index + 1),
+                    [&list](const base::StringPiece& value) { list.Append(value); });
+  return list.Release();
 }
 
 ByteArray* TavoTableGetMetaData(TavoTable* table, const char* key) {
@@ -354,7 +409,7 @@ void IteratorNext(TavoIterator* iter) { iter->Next(); }
 
 void PrintIterKey(TavoIterator* iter) {
   if (iter == NULL) return;
-  PrintKeyLine("iter->key(): ", iter->key());
+  PrintKeyLine("iter->key(): ", iter->key_piece());
 }
 
 void IteratorDelete(TavoIterator* iter) { delete iter; }
@@ -364,8 +419,8 @@ TavoListIterator* TavoTableCreateListIterator(TavoTable* table, uint32_t index) 
 }
 
 ByteArrayList* IteratorGetList(TavoListIterator* iter) {
-  if (iter == NULL) return NewByteArrayList(std::vector<std::string>());
-  return NewByteArrayList(iter->value_list());
+  if (iter == NULL) return ByteArrayListMaker().Release();
+  return iter->NewValueList();
 }
 
 bool ListIteratorHasNext(TavoListIterator* iter) { return iter != NULL && !iter->done(); }

@@ -173,10 +173,18 @@ class ListIterator {
    * next list number, which it consumes: a second call before Next returns
    * nothing. Logs a WARNING when it stops at a key beyond that first key. */
   std::vector<std::string> value_list();
+  /* The same values, consumed the same way, as a new ByteArrayList (each
+   * value copied once) that the caller frees with FreeByteArrayList. */
+  ByteArrayList* NewValueList();
   /* Skips what value_list did not consume and moves to the next list. */
   void Next();
 
  private:
+  /* Calls visit(value) with each value of the current list in place and
+   * consumes them: the one walk behind value_list and NewValueList. */
+  template <typename Visit>
+  void ConsumeList(Visit visit);
+
   scoped_ptr<file::SSTable::Iterator> base_iter_;
   std::string start_key_;
   uint32 main_index_;

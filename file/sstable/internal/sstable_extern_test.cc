@@ -164,6 +164,38 @@ TEST_P(CInterfaceTest, RecordsByNumberAndCounts) {
   TavoTableClose(table);
 }
 
+// A read whose key is absent finds nothing even where a later key exists;
+// empty values come back with a buffer from every path that returns them.
+TEST_P(CInterfaceTest, AbsentKeysBetweenEntriesAndEmptyValues) {
+  TavoTable* table = BuildAndOpen({Record("r0"), Record(""), List({"", "l2b", ""}),
+                                   List({"l3a"})});
+  ASSERT_TRUE(table != NULL);
+  const struct {
+    uint32 index;
+    const char* read;
+  } kCases[] = {{1, "="},      {2, "<null>"}, {3, "<null>"}, {1999, "<null>"},
+                {2000, "="},   {2001, "=l2b"}, {2002, "="},   {2003, "<null>"},
+                {3000, "=l3a"}, {3001, "<null>"}};
+  for (size_t i = 0; i < arraysize(kCases); ++i) {
+    EXPECT_EQ(kCases[i].read, Take(TavoTableRead(table, kCases[i].index))) << kCases[i].index;
+  }
+  EXPECT_EQ(Strings({"", "l2b", ""}), Take(TavoTableReadList(table, 2)));
+
+  std::vector<Strings> lists;
+  Strings keys;
+  WalkLists(table, 2, &lists, &keys);
+  EXPECT_EQ(std::vector<Strings>({{"", "l2b", ""}, {"l3a"}}), lists);
+
+  Strings values;
+  TavoIterator* iter = TavoTableCreateIterator(table, 1);
+  for (; IteratorHasNext(iter); IteratorNext(iter)) {
+    values.push_back(Take(IteratorGetRecord(iter)));
+  }
+  IteratorDelete(iter);
+  EXPECT_EQ(Strings({"=", "=", "=l2b", "=", "=l3a"}), values);
+  TavoTableClose(table);
+}
+
 TEST_P(CInterfaceTest, ListsAndRecordIterator) {
   TavoTable* table = BuildAndOpen({Record("r0"), Record("r1"), Record("r2"),
                                    List({"l3a", "l3b"}), List({"l4a", "l4b", "l4c"})});
@@ -459,6 +491,28 @@ TEST(SystemKeyTest, Layout) {
   EXPECT_EQ("12345678001", SystemListKey(12345678, 1));
   EXPECT_EQ("00000011000", SystemListKey(1, 1000));
   EXPECT_EQ("42949672954294967295", SystemListKey(4294967295u, 4294967295u));
+}
+
+// Numbers of every digit count, and each side of every power of ten, come
+// out as the C library prints them with the same minimum widths.
+TEST(SystemKeyTest, EveryDigitCountAsPrinted) {
+  std::vector<uint32> numbers = {0, 4294967295u, 4294967294u, 2147483648u};
+  for (uint64 power = 1; power <= 1000000000u; power *= 10) {
+    numbers.push_back(static_cast<uint32>(power));
+    numbers.push_back(static_cast<uint32>(power - 1));
+    numbers.push_back(static_cast<uint32>(power + 1));
+    numbers.push_back(static_cast<uint32>(power * 3 + 7));
+  }
+  char printed[32];
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    const uint32 n = numbers[i];
+    snprintf(printed, sizeof(printed), "%010u", n);
+    EXPECT_EQ(printed, SystemKey(n)) << n;
+    snprintf(printed, sizeof(printed), "%07u%03u", n, n % 1000);
+    EXPECT_EQ(printed, SystemListKey(n, n % 1000)) << n;
+    snprintf(printed, sizeof(printed), "%07u%03u", n % 10000000, n);
+    EXPECT_EQ(printed, SystemListKey(n % 10000000, n)) << n;
+  }
 }
 
 TEST(RecordSSTableBuilderTest, StringToCodec) {
