@@ -3,7 +3,7 @@
 #include <lzo/lzo1x.h>
 
 #include "base/logging.h"
-#include "base/string_util.h"
+#include "util/compression/chunk_framing.h"
 
 namespace util {
 
@@ -12,17 +12,6 @@ static_assert(LZO1X_1_MEM_COMPRESS <= 131072, "LZO1X-1 work memory");
 
 const uint32 LzoCompression::IN_LEN;
 const uint32 LzoCompression::OUT_LEN;
-
-namespace {
-
-const uint64 kHeaderSize = 4;
-
-// Reads one big-endian length at *pos, which must leave 4 bytes before end.
-uint32 ReadLength(const char** pos) {
-  return static_cast<uint32>(BytesToInt(pos));
-}
-
-}  // namespace
 
 LzoCompression::LzoCompression()
     : buffer_(new unsigned char[OUT_LEN]),
@@ -47,9 +36,8 @@ bool LzoCompression::Compress(const char* buf, uint64 length, std::string* resul
       VLOG(4) << "internal error - compression failed:" << r;
       return false;
     }
-    result->append(IntToBytes(static_cast<int32>(chunk)));
-    result->append(IntToBytes(static_cast<int32>(packed)));
-    result->append(reinterpret_cast<const char*>(buffer_.get()), packed);
+    AppendChunk(static_cast<uint32>(chunk), reinterpret_cast<const char*>(buffer_.get()),
+                static_cast<uint32>(packed), result);
     in += chunk;
     remaining -= chunk;
   }
@@ -61,14 +49,14 @@ bool LzoCompression::Uncompress(const char* buf, uint64 length, std::string* res
   const char* pos = buf;
   const char* const end = buf + length;
   while (pos < end) {
-    if (static_cast<uint64>(end - pos) < kHeaderSize) return false;
-    const uint32 raw = ReadLength(&pos);
+    uint32 raw = 0;
+    if (!ReadChunkLength(&pos, end, &raw)) return false;
     if (raw == 0 || raw > IN_LEN) return false;
     // A group's bytes may come in several packed pieces.
     uint64 decoded = 0;
     while (decoded < raw) {
-      if (static_cast<uint64>(end - pos) < kHeaderSize) return false;
-      const uint32 packed = ReadLength(&pos);
+      uint32 packed = 0;
+      if (!ReadChunkLength(&pos, end, &packed)) return false;
       if (packed > static_cast<uint64>(end - pos)) return false;
       lzo_uint out_len = IN_LEN;
       const int r = lzo1x_decompress_safe(reinterpret_cast<const unsigned char*>(pos),

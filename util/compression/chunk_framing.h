@@ -1,0 +1,31 @@
+// The chunk framing shared by the LZO and snappy codecs: a payload is a run
+// of groups, each starting with two 4-byte big-endian lengths, the chunk's
+// uncompressed length and its compressed length, followed by that many bytes
+// of compressed data.
+//
+// The functions are stateless and thread-safe; they never allocate beyond
+// what they append.
+#ifndef UTIL_COMPRESSION_CHUNK_FRAMING_H_
+#define UTIL_COMPRESSION_CHUNK_FRAMING_H_
+
+#include <string>
+
+#include "base/basictypes.h"
+
+namespace util {
+
+// The bytes of one chunk length.
+const uint64 kChunkLengthSize = 4;
+
+// Appends one group to *out: `raw_length`, `packed_length`, then the
+// `packed_length` bytes at `packed`.
+void AppendChunk(uint32 raw_length, const char* packed, uint32 packed_length, std::string* out);
+
+// Reads one chunk length at *pos into *length and moves *pos past it. False,
+// with *pos and *length unchanged, when fewer than 4 bytes remain before
+// `end`.
+bool ReadChunkLength(const char** pos, const char* end, uint32* length);
+
+}  // namespace util
+
+#endif  // UTIL_COMPRESSION_CHUNK_FRAMING_H_
