@@ -96,11 +96,12 @@ struct Bigint {
 extern pthread_mutex_t kova_fp_mutex;
 
 // Where the public entry point that holds the lock resumes when memory runs
-// out. The conversion code below has no objects with destructors, so
+// out. The conversion code has no objects with destructors, so
 // jumping over its frames leaves nothing undone but the records in use,
 // which are lost.
 extern jmp_buf* out_of_memory_exit;
 
+// Holds kova_fp_mutex for its own lifetime.
 class ModuleLock {
  public:
   ModuleLock() { pthread_mutex_lock(&kova_fp_mutex); }
@@ -110,13 +111,18 @@ class ModuleLock {
   DISALLOW_COPY_AND_ASSIGN(ModuleLock);
 };
 
+// A zero record of size class k (2^k words), from the free list, the
+// static pool or the heap. Out of memory: a fatal check, then a jump to
+// out_of_memory_exit.
 Bigint* Balloc(int k);
 
+// Returns b to its free list (or to the heap, above the largest class).
 void Bfree(Bigint* b);
 
 // A record with room for `words` words.
 Bigint* BallocWords(int words);
 
+// Drops the leading zero words.
 inline void Trim(Bigint* b) {
   while (b->wds > 0 && b->x[b->wds - 1] == 0) --b->wds;
 }
@@ -142,6 +148,7 @@ Bigint* LShift(Bigint* b, int n);
 // b * 10^n; consumes b.
 Bigint* Pow10Mult(Bigint* b, int n);
 
+// Negative, zero or positive as a is below, equal to or above b.
 inline int Cmp(const Bigint* a, const Bigint* b) {
   if (a->wds != b->wds) return a->wds < b->wds ? -1 : 1;
   for (int i = a->wds - 1; i >= 0; --i) {
