@@ -25,23 +25,22 @@ LzoCompression::LzoCompression()
 LzoCompression::~LzoCompression() {}
 
 bool LzoCompression::Compress(const char* buf, uint64 length, std::string* result) {
-  result->clear();
-  const unsigned char* in = reinterpret_cast<const unsigned char*>(buf);
-  uint64 remaining = length;
-  while (remaining > 0) {
-    const lzo_uint chunk = remaining < IN_LEN ? remaining : IN_LEN;
-    lzo_uint packed = 0;
-    const int r = lzo1x_1_compress(in, chunk, buffer_.get(), &packed, wkrmem_.get());
-    if (r != LZO_E_OK) {
-      VLOG(4) << "internal error - compression failed:" << r;
-      return false;
-    }
-    AppendChunk(static_cast<uint32>(chunk), reinterpret_cast<const char*>(buffer_.get()),
-                static_cast<uint32>(packed), result);
-    in += chunk;
-    remaining -= chunk;
-  }
-  return true;
+  unsigned char* const out = buffer_.get();
+  unsigned char* const work = wkrmem_.get();
+  return CompressChunks(
+      buf, length, IN_LEN, reinterpret_cast<const char*>(out),
+      [out, work](const char* chunk, uint32 chunk_length, uint64* packed_length) {
+        lzo_uint packed = 0;
+        const int r = lzo1x_1_compress(reinterpret_cast<const unsigned char*>(chunk),
+                                       chunk_length, out, &packed, work);
+        if (r != LZO_E_OK) {
+          VLOG(4) << "internal error - compression failed:" << r;
+          return false;
+        }
+        *packed_length = packed;
+        return true;
+      },
+      result);
 }
 
 bool LzoCompression::Uncompress(const char* buf, uint64 length, std::string* result) {

@@ -25,17 +25,15 @@ SnappyCompression::SnappyCompression() : buffer_(new char[COMPRESS_BUF_LEN]) {}
 SnappyCompression::~SnappyCompression() {}
 
 bool SnappyCompression::Compress(const char* buf, uint64 length, std::string* result) {
-  result->clear();
-  uint64 remaining = length;
-  while (remaining > 0) {
-    const size_t chunk = remaining < UN_COMPRESS_BUF_LEN ? remaining : UN_COMPRESS_BUF_LEN;
-    size_t packed = 0;
-    snappy::RawCompress(buf, chunk, buffer_.get(), &packed);
-    AppendChunk(static_cast<uint32>(chunk), buffer_.get(), static_cast<uint32>(packed), result);
-    buf += chunk;
-    remaining -= chunk;
-  }
-  return true;
+  char* const out = buffer_.get();
+  return CompressChunks(buf, length, UN_COMPRESS_BUF_LEN, out,
+                        [out](const char* chunk, uint32 chunk_length, uint64* packed_length) {
+                          size_t packed = 0;
+                          snappy::RawCompress(chunk, chunk_length, out, &packed);
+                          *packed_length = packed;
+                          return true;
+                        },
+                        result);
 }
 
 bool SnappyCompression::Uncompress(const char* buf, uint64 length, std::string* result) {
