@@ -15,6 +15,9 @@ namespace {
 // The digit string most recently returned by dtoa and not yet released.
 char* dtoa_result;
 
+// ---------------------------------------------------------------------------
+// Digit loops on 128-bit integers (see BigDigits).
+
 typedef unsigned __int128 uint128;
 
 int Compare(uint128 a, uint128 b) { return a < b ? -1 : a > b ? 1 : 0; }

@@ -200,13 +200,12 @@ void Release(ScaledValue* sv);
 // Sets up m * 2^e; `margins` adds mlo and mhi for the double m * 2^e.
 void Scale(uint64 m, int e, bool margins, ScaledValue* sv);
 
-// The digit loops below run on one of two representations of a
-// ScaledValue with the same operations: big integers, or 128-bit integers
-// when the denominator is below 2^96, so that ten times any value of the
-// loop fits. Next() multiplies num (and the margins) by ten and returns the
-// next digit; the comparisons are those of num (the remainder) with the
-// margins and the denominator.
-
+// The digit loops run on one of two representations of a ScaledValue with
+// the same operations: big integers (BigDigits), or 128-bit integers when
+// the denominator is below 2^96, so that ten times any value of the loop
+// fits (WideDigits, beside the digit loops). Next() multiplies num (and the
+// margins) by ten and returns the next digit; the comparisons are those of
+// num (the remainder) with the margins and the denominator.
 class BigDigits {
  public:
   // Shifts everything so that QuoRem can work; sv stays owned by the caller.
