@@ -64,6 +64,30 @@ class LogCapture {
     records_.clear();
   }
 
+  // The records kept so far as "<SEVERITY>: <message>", the first line of
+  // each message only and without the prefix; then forgets them.
+  std::vector<std::string> Take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<std::string> taken;
+    for (size_t i = 0; i < records_.size(); ++i) {
+      const std::string& text = records_[i].text;
+      const size_t start = text.find("] ") + 2;
+      taken.push_back(std::string(log_severity_names[records_[i].severity]) + ": " +
+                      text.substr(start, text.find('\n', start) - start));
+    }
+    records_.clear();
+    return taken;
+  }
+
+  // Whether any record kept so far is FATAL.
+  bool HasFatal() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (size_t i = 0; i < records_.size(); ++i) {
+      if (records_[i].severity == LOG_FATAL) return true;
+    }
+    return false;
+  }
+
  private:
   static bool Keep(int severity, const std::string& text) {
     Record record = {severity, text};

@@ -71,4 +71,5 @@ list(APPEND TAVO_LINUX_EXTRA_OBJECTS ${TAVO_GLOG_SYMBOLIZER_OBJECT})
 
 # The decimal conversions rely on every floating-point operation being rounded
 # on its own: no fused multiply-add contraction.
-set_source_files_properties(base/kova_fp.cc PROPERTIES COMPILE_OPTIONS -ffp-contract=off)
+set_source_files_properties(base/kova_fp.cc base/kova_fp_bigint.cc base/kova_fp_strtod.cc
+  PROPERTIES COMPILE_OPTIONS -ffp-contract=off)

@@ -3,7 +3,7 @@
 #include <lzo/lzo1x.h>
 
 #include "base/logging.h"
-#include "base/string_util.h"
+#include "util/compression/chunk_framing.h"
 
 namespace util {
 
@@ -12,17 +12,6 @@ static_assert(LZO1X_1_MEM_COMPRESS <= 131072, "LZO1X-1 work memory");
 
 const uint32 LzoCompression::IN_LEN;
 const uint32 LzoCompression::OUT_LEN;
-
-namespace {
-
-const uint64 kHeaderSize = 4;
-
-// Reads one big-endian length at *pos, which must leave 4 bytes before end.
-uint32 ReadLength(const char** pos) {
-  return static_cast<uint32>(BytesToInt(pos));
-}
-
-}  // namespace
 
 LzoCompression::LzoCompression()
     : buffer_(new unsigned char[OUT_LEN]),
@@ -36,24 +25,22 @@ LzoCompression::LzoCompression()
 LzoCompression::~LzoCompression() {}
 
 bool LzoCompression::Compress(const char* buf, uint64 length, std::string* result) {
-  result->clear();
-  const unsigned char* in = reinterpret_cast<const unsigned char*>(buf);
-  uint64 remaining = length;
-  while (remaining > 0) {
-    const lzo_uint chunk = remaining < IN_LEN ? remaining : IN_LEN;
-    lzo_uint packed = 0;
-    const int r = lzo1x_1_compress(in, chunk, buffer_.get(), &packed, wkrmem_.get());
-    if (r != LZO_E_OK) {
-      VLOG(4) << "internal error - compression failed:" << r;
-      return false;
-    }
-    result->append(IntToBytes(static_cast<int32>(chunk)));
-    result->append(IntToBytes(static_cast<int32>(packed)));
-    result->append(reinterpret_cast<const char*>(buffer_.get()), packed);
-    in += chunk;
-    remaining -= chunk;
-  }
-  return true;
+  unsigned char* const out = buffer_.get();
+  unsigned char* const work = wkrmem_.get();
+  return CompressChunks(
+      buf, length, IN_LEN, reinterpret_cast<const char*>(out),
+      [out, work](const char* chunk, uint32 chunk_length, uint64* packed_length) {
+        lzo_uint packed = 0;
+        const int r = lzo1x_1_compress(reinterpret_cast<const unsigned char*>(chunk),
+                                       chunk_length, out, &packed, work);
+        if (r != LZO_E_OK) {
+          VLOG(4) << "internal error - compression failed:" << r;
+          return false;
+        }
+        *packed_length = packed;
+        return true;
+      },
+      result);
 }
 
 bool LzoCompression::Uncompress(const char* buf, uint64 length, std::string* result) {
@@ -61,14 +48,14 @@ bool LzoCompression::Uncompress(const char* buf, uint64 length, std::string* res
   const char* pos = buf;
   const char* const end = buf + length;
   while (pos < end) {
-    if (static_cast<uint64>(end - pos) < kHeaderSize) return false;
-    const uint32 raw = ReadLength(&pos);
+    uint32 raw = 0;
+    if (!ReadChunkLength(&pos, end, &raw)) return false;
     if (raw == 0 || raw > IN_LEN) return false;
     // A group's bytes may come in several packed pieces.
     uint64 decoded = 0;
     while (decoded < raw) {
-      if (static_cast<uint64>(end - pos) < kHeaderSize) return false;
-      const uint32 packed = ReadLength(&pos);
+      uint32 packed = 0;
+      if (!ReadChunkLength(&pos, end, &packed)) return false;
       if (packed > static_cast<uint64>(end - pos)) return false;
       lzo_uint out_len = IN_LEN;
       const int r = lzo1x_decompress_safe(reinterpret_cast<const unsigned char*>(pos),

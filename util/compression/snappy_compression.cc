@@ -3,7 +3,7 @@
 #include <snappy.h>
 
 #include "base/logging.h"
-#include "base/string_util.h"
+#include "util/compression/chunk_framing.h"
 
 namespace util {
 
@@ -11,8 +11,6 @@ const uint32 SnappyCompression::COMPRESS_BUF_LEN;
 const uint32 SnappyCompression::UN_COMPRESS_BUF_LEN;
 
 namespace {
-
-const uint64 kHeaderSize = 8;
 
 // snappy's bound on the compressed size of n bytes.
 constexpr uint64 MaxSnappyLength(uint64 n) { return 32 + n + n / 6; }
@@ -27,19 +25,15 @@ SnappyCompression::SnappyCompression() : buffer_(new char[COMPRESS_BUF_LEN]) {}
 SnappyCompression::~SnappyCompression() {}
 
 bool SnappyCompression::Compress(const char* buf, uint64 length, std::string* result) {
-  result->clear();
-  uint64 remaining = length;
-  while (remaining > 0) {
-    const size_t chunk = remaining < UN_COMPRESS_BUF_LEN ? remaining : UN_COMPRESS_BUF_LEN;
-    size_t packed = 0;
-    snappy::RawCompress(buf, chunk, buffer_.get(), &packed);
-    result->append(IntToBytes(static_cast<int32>(chunk)));
-    result->append(IntToBytes(static_cast<int32>(packed)));
-    result->append(buffer_.get(), packed);
-    buf += chunk;
-    remaining -= chunk;
-  }
-  return true;
+  char* const out = buffer_.get();
+  return CompressChunks(buf, length, UN_COMPRESS_BUF_LEN, out,
+                        [out](const char* chunk, uint32 chunk_length, uint64* packed_length) {
+                          size_t packed = 0;
+                          snappy::RawCompress(chunk, chunk_length, out, &packed);
+                          *packed_length = packed;
+                          return true;
+                        },
+                        result);
 }
 
 bool SnappyCompression::Uncompress(const char* buf, uint64 length, std::string* result) {
@@ -47,9 +41,9 @@ bool SnappyCompression::Uncompress(const char* buf, uint64 length, std::string* 
   const char* pos = buf;
   const char* const end = buf + length;
   while (pos < end) {
-    if (static_cast<uint64>(end - pos) < kHeaderSize) return false;
-    const uint32 raw = static_cast<uint32>(BytesToInt(&pos));
-    const uint32 packed = static_cast<uint32>(BytesToInt(&pos));
+    uint32 raw = 0;
+    uint32 packed = 0;
+    if (!ReadChunkLength(&pos, end, &raw) || !ReadChunkLength(&pos, end, &packed)) return false;
     if (raw == 0 || raw > UN_COMPRESS_BUF_LEN) return false;
     if (packed > static_cast<uint64>(end - pos)) return false;
     size_t recorded = 0;

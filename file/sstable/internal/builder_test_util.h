@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/logging_test_util.h"
 #include "file/file.h"
 #include "file/file_test_util.h"
 #include "file/sstable/internal/sstable_builder.h"
@@ -52,7 +53,7 @@ class IntermediateTablesTest : public ::testing::Test {
     return records;
   }
 
-  LogCapture log_;  // every record; a failed check returns
+  logging::test::LogCapture log_;  // every record; a failed check returns
   file::test::ScratchDir scratch_;
   const std::string dir_;
 };

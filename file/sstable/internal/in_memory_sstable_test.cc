@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/logging_test_util.h"
 #include "base/scoped_ptr.h"
 #include "file/file.h"
 #include "file/sstable/internal/sstable_test_util.h"
@@ -16,7 +17,7 @@ namespace sstable {
 namespace {
 
 using test::kAllCodecs;
-using test::LogCapture;
+using logging::test::LogCapture;
 using test::MakeTable;
 using test::Record;
 using test::Records;

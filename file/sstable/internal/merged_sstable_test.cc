@@ -14,6 +14,7 @@
 #include "base/callback_spec.h"
 #include "base/flags.h"
 #include "base/logging.h"
+#include "base/logging_test_util.h"
 #include "base/scoped_ptr.h"
 #include "base/string_util.h"
 #include "file/file.h"
@@ -27,7 +28,7 @@
 namespace file {
 namespace {
 
-using sstable::test::LogCapture;
+using logging::test::LogCapture;
 using sstable::test::MakeTable;
 using sstable::test::ReadAll;
 using sstable::test::ReadBackwards;

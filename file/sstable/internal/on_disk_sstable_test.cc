@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/logging_test_util.h"
 #include "base/scoped_ptr.h"
 #include "file/file.h"
 #include "file/sstable/internal/sstable_builder.h"
@@ -21,7 +22,7 @@ namespace file {
 namespace sstable {
 namespace {
 
-using test::LogCapture;
+using logging::test::LogCapture;
 using test::MakeTable;
 using test::ReadAll;
 using test::ReadBackwards;

@@ -13,6 +13,7 @@
 
 #include "base/hash.h"
 #include "base/logging.h"
+#include "base/logging_test_util.h"
 #include "base/scoped_ptr.h"
 #include "base/safe_strerror_posix.h"
 #include "file/file.h"
@@ -261,7 +262,7 @@ class SingleSSTableBuilderTest : public ::testing::Test {
     ASSERT_TRUE(ReadBack(option.GetPath(), table));
   }
 
-  sstable::test::LogCapture log_;  // every record; a failed check returns
+  logging::test::LogCapture log_;  // every record; a failed check returns
   test::ScratchDir scratch_;
   const std::string dir_;
 };

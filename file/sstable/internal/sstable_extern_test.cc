@@ -10,13 +10,14 @@
 #include <thread>
 #include <vector>
 
+#include "base/logging_test_util.h"
 #include "base/string_util.h"
 #include "file/sstable/internal/sstable_test_util.h"
 #include "gtest/gtest.h"
 
 namespace {
 
-using file::sstable::test::LogCapture;
+using logging::test::LogCapture;
 
 // One call of the builder family: a record, a list or a metadata pair.
 struct Op {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/logging.h"
+#include "base/logging_test_util.h"
 #include "base/scoped_ptr.h"
 #include "file/file_base.h"
 #include "file/sstable/internal/sstable_test_util.h"
@@ -25,7 +26,7 @@ class SSTableInternalTest : public ::testing::Test {
   // The records captured so far, then forgets them.
   std::vector<std::string> TakeRecords() { return log_.Take(); }
 
-  test::LogCapture log_;  // every record, FATAL ones included: a failed check returns
+  logging::test::LogCapture log_;  // every record, FATAL ones included: a failed check returns
 };
 
 std::string Bytes(const char* data, size_t size) { return std::string(data, size); }

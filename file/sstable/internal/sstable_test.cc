@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/callback_spec.h"
+#include "base/logging_test_util.h"
 #include "base/scoped_ptr.h"
 #include "file/file.h"
 #include "file/sstable/internal/sstable_test_util.h"
@@ -16,7 +17,7 @@
 namespace file {
 namespace {
 
-using sstable::test::LogCapture;
+using logging::test::LogCapture;
 using sstable::test::MakeTable;
 using sstable::test::Records;
 

@@ -1,5 +1,4 @@
-// Test helpers: table files assembled from the format pieces, and a log
-// capture that lets failed checks return.
+// Test helpers: table files assembled from the format pieces.
 #ifndef FILE_SSTABLE_INTERNAL_SSTABLE_TEST_UTIL_H_
 #define FILE_SSTABLE_INTERNAL_SSTABLE_TEST_UTIL_H_
 
@@ -13,8 +12,6 @@
 #include <vector>
 
 #include "base/logging.h"
-#include "base/scoped_ptr.h"
-#include "base/logging_test_util.h"
 #include "base/scoped_ptr.h"
 #include "file/sstable/internal/sstable_internal.h"
 #include "file/sstable/public/sstable.h"
@@ -143,41 +140,6 @@ inline void LimitFileSizeForChild(rlim_t limit) {
   size_limit.rlim_max = limit;
   setrlimit(RLIMIT_FSIZE, &size_limit);
 }
-
-// Captures log records as "<SEVERITY>: <message>" (first line only) while it
-// lives, with the prefix items switched off; every record is consumed, so a
-// failed check returns. Not for use from several threads at once.
-class LogCapture {
- public:
-  LogCapture() { logging::SetLogItems(false, false, false, false, false); }
-  ~LogCapture() { logging::SetLogItems(false, true, true, true, false); }
-
-  // The records captured so far, then forgets them.
-  std::vector<std::string> Take() {
-    std::vector<std::string> taken;
-    const std::vector<logging::test::LogCapture::Record>& records = capture_.records();
-    for (size_t i = 0; i < records.size(); ++i) {
-      const std::string& text = records[i].text;
-      const size_t start = text.find("] ") + 2;
-      taken.push_back(std::string(logging::log_severity_names[records[i].severity]) + ": " +
-                      text.substr(start, text.find('\n', start) - start));
-    }
-    capture_.Clear();
-    return taken;
-  }
-
-  // Whether any record captured so far is FATAL.
-  bool HasFatal() const {
-    const std::vector<logging::test::LogCapture::Record>& records = capture_.records();
-    for (size_t i = 0; i < records.size(); ++i) {
-      if (records[i].severity == logging::LOG_FATAL) return true;
-    }
-    return false;
-  }
-
- private:
-  logging::test::LogCapture capture_;
-};
 
 }  // namespace test
 }  // namespace sstable

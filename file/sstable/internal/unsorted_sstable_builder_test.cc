@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/logging_test_util.h"
 #include "base/safe_strerror_posix.h"
 #include "file/file.h"
 #include "file/file_base.h"
@@ -52,7 +53,7 @@ class UnsortedSSTableBuilderTest : public ::testing::Test {
 
   std::string Path(const std::string& name) const { return dir_ + "/" + name; }
 
-  sstable::test::LogCapture log_;  // every record; a failed check returns
+  logging::test::LogCapture log_;  // every record; a failed check returns
   test::ScratchDir scratch_;
   const std::string dir_;
 };
