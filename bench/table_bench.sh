@@ -21,4 +21,5 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVO_BUILD_BE
   { tail -30 "$build.configure.log"; exit 1; }
 cmake --build "$build" -j 3 --target table_bench >"$build.build.log" 2>&1 ||
   { tail -30 "$build.build.log"; exit 1; }
-exec "$build/table_bench" "$@"
+"$build/table_bench" "$@"
+cmake --build "$build" -j 3 --target build_bench >>"$build.build.log" 2>&1 && "$build/build_bench"

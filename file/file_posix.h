@@ -31,6 +31,11 @@ class FilePosix : public FileBase {
   Status Flush() override;
   size_type Position() const override;
   bool Eof() const override;
+  // fflush, then fsync on the stream's descriptor.
+  Status Sync() override;
+
+  // FileBase::CreateNew for a local path.
+  static FilePosix* CreateNew(const std::string& path);
 
   static bool Exists(const std::string& path);
   static bool IsDir(const std::string& path);
@@ -52,6 +57,9 @@ class FilePosix : public FileBase {
   // `name` unchanged when it begins with "/"; otherwise `dir`, "/" unless
   // `dir` ends with one, and `name`.
   static std::string JoinPath(const std::string& dir, const std::string& name);
+
+  // Opens the stream of a new file at `path` (see FileBase::CreateNew).
+  Status OpenNewForWrite(const std::string& path);
 
   FILE* file_;
 
