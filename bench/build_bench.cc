@@ -39,6 +39,7 @@
 DEFINE_string(dir, "/tmp", "directory for the tables built");
 DEFINE_int32(reps, 3, "repetitions of each 1M-record measurement (10M rows run once)");
 DEFINE_int64(max_records, 10000000, "largest record count measured (1M and 10M by default)");
+DEFINE_int64(records, 0, "when not 0, the one record count measured (for profiles)");
 
 namespace {
 
@@ -215,14 +216,15 @@ int main(int argc, char** argv) {
     BuildFunction build;
   } kKinds[] = {{"C interface, in order", CInterfaceBuild},
                 {"SingleSSTableBuilder, shuffled", ShuffledBuild}};
-  const int64_t kSizes[] = {1000000, 10000000};
+  std::vector<int64_t> sizes = {1000000, 10000000};
+  if (FLAGS_records > 0) sizes.assign(1, FLAGS_records);
 
   printf("%-32s %9s %-6s %10s %10s %7s %11s %11s %7s %10s %9s\n", "build", "records", "codec",
          "ours M/s", "ldb M/s", "ratio", "ours MiB", "ldb MiB", "ratio", "ours B/rec",
          "data MiB");
   for (const auto& kind : kKinds) {
-    for (const int64_t n : kSizes) {
-      if (n > FLAGS_max_records) continue;
+    for (const int64_t n : sizes) {
+      if (n > FLAGS_max_records && FLAGS_records == 0) continue;
       for (const bool snappy : {false, true}) {
         Figures ours, theirs;
         Measure(kind.build, n, snappy, n > 1000000 ? 1 : std::max(1, int{FLAGS_reps}), &ours,
