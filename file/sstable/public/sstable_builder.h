@@ -11,8 +11,11 @@
 // ".sstmp" while the flag output_path_as_temp_sstable_dir is true (the
 // default); otherwise it is the 16 lower-case hexadecimal digits of the
 // output path's fingerprint followed by ".sstmp", in the directory of the
-// flag temp_sstable_dir. Builders whose temporary paths coincide must not be
-// flushed at the same time.
+// flag temp_sstable_dir. The temporary file is created as a new regular
+// file: whatever other than a directory stands at the temporary path (a
+// leftover file, a FIFO, a device, a symbolic link, which is not followed)
+// is removed first. Builders whose temporary paths coincide must not be
+// filled or flushed at the same time.
 //
 // A builder serves one thread at a time.
 #ifndef FILE_SSTABLE_PUBLIC_SSTABLE_BUILDER_H_
