@@ -70,9 +70,12 @@ char* SortBuffer::Allocate(size_t size) {
 }
 
 SingleSSTableBuilder::SingleSSTableBuilder(const SSTableBuildOption& option)
+    : SingleSSTableBuilder(option, kStreamWhileSorted) {}
+
+SingleSSTableBuilder::SingleSSTableBuilder(const SSTableBuildOption& option, InputMode mode)
     : SSTableBuilder(option),
       writer_(new sstable::TableWriter(option)),
-      streaming_(true),
+      streaming_(mode == kStreamWhileSorted),
       failed_(false),
       flushed_(false) {
   CHECK(!option_.GetPath().empty());

@@ -94,6 +94,15 @@ class SingleSSTableBuilder : public SSTableBuilder {
   // kLzo..kSnappy is a fatal check there). An empty output path is a fatal
   // check.
   explicit SingleSSTableBuilder(const SSTableBuildOption& option);
+
+  // How in-order entries are taken. kStreamWhileSorted (the default) writes
+  // them as they come and holds the temporary file open from the first full
+  // block on; kSortAtFlush keeps every entry in memory and opens no file
+  // before Flush, for owners of many sorted builders at once (one open file
+  // each would run into the process's limit). The table is the same.
+  enum InputMode { kStreamWhileSorted, kSortAtFlush };
+  SingleSSTableBuilder(const SSTableBuildOption& option, InputMode mode);
+
   // Removes the temporary file of a build that was not flushed.
   ~SingleSSTableBuilder() override;
 

@@ -682,6 +682,15 @@ TEST_F(SingleSSTableBuilderTest, StreamedAndSortedBuildsWriteTheSameBytes) {
           if (!sorted[i].first.empty() || !sorted[i].second.empty()) stored.push_back(sorted[i]);
         }
         EXPECT_EQ(stored, AllRecords(table));
+
+        SingleSSTableBuilder sorting(Option(Path(name + ".sorted"), codec, block_size),
+                                     SingleSSTableBuilder::kSortAtFlush);
+        for (const Record& entry : shape.entries) sorting.Add(entry.first, entry.second);
+        for (const Record& entry : metadata) sorting.AddMetaData(entry.first, entry.second);
+        ASSERT_TRUE(sorting.Flush());
+        std::string sorted_bytes;
+        ASSERT_TRUE(File::ReadFileToString(Path(name + ".sorted"), &sorted_bytes));
+        EXPECT_TRUE(sorted_bytes == reference);
       }
     }
   }
