@@ -122,38 +122,41 @@ bool TableWriter::WriteBlock(FileBase* file) {
   total_bytes_ += uncompressed_size;
   index_offset_ += compressed_size;
   ++index_count_;
-  stored_sizes_.push_back(compressed_size);
   return true;
 }
 
 bool TableWriter::ReadBack(FileBase* file, const RecordSink& sink) {
-  if (!stored_sizes_.empty()) {
+  // The blocks written lie end to end from offset 0; the index knows where
+  // each begins, and the running offset where the last one ends.
+  DataIndex written;
+  if (index_count_ > 0) {
     const Status flushed = file->Flush();
     if (!flushed.ok()) {
       LOG(ERROR) << "flush error: " << flushed.ToString();
       return false;
     }
+    if (!written.FromString(index_->ToString())) return false;
   }
   DataBlock reader(static_cast<Compression_Codec::CompressionCodec>(codec_));
   std::string stored;
-  int64 offset = 0;
-  for (size_t i = 0; i <= stored_sizes_.size(); ++i) {
-    if (i < stored_sizes_.size()) {
-      stored.resize(stored_sizes_[i]);
+  for (int i = 0; i <= index_count_; ++i) {
+    if (i < index_count_) {
+      const int64 offset = written.GetOffset(i);
+      const int64 end = i + 1 < index_count_ ? written.GetOffset(i + 1) : index_offset_;
+      stored.resize(end - offset);
       FileBase::size_type got = 0;
-      const Status read = file->ReadAt(offset, stored_sizes_[i], &stored[0], &got);
-      if (!read.ok() || got != stored_sizes_[i]) {
+      const Status read = file->ReadAt(offset, end - offset, &stored[0], &got);
+      if (!read.ok() || got != end - offset) {
         LOG(ERROR) << "cannot read back the data block at " << offset;
         return false;
       }
-      offset += stored_sizes_[i];
     } else {
       // The block being filled; a block without records has an empty image.
       stored = block_->ToString();
       if (stored.empty()) break;
     }
     if (!reader.FromString(stored)) {
-      LOG(ERROR) << "cannot read back the data block at " << offset;
+      LOG(ERROR) << "cannot read back data block " << i;
       return false;
     }
     std::string key;

@@ -18,7 +18,6 @@
 #include <functional>
 #include <map>
 #include <string>
-#include <vector>
 
 #include "base/basictypes.h"
 #include "base/scoped_ptr.h"
@@ -87,7 +86,6 @@ class TableWriter {
   int64 key_length_;       // key bytes of all records
   int64 value_length_;     // value bytes of all records
   std::string last_key_;   // key of the last record added
-  std::vector<int64> stored_sizes_;  // stored size of each block written
 
   DISALLOW_COPY_AND_ASSIGN(TableWriter);
 };
