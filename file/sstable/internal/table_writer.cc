@@ -1,5 +1,7 @@
 #include "file/sstable/internal/table_writer.h"
 
+#include <string.h>
+
 #include "base/logging.h"
 
 namespace file {
@@ -54,7 +56,12 @@ bool TableWriter::Add(FileBase* file, const base::StringPiece& key,
   key_length_ += key.size();
   value_length_ += value.size();
   block_->AddItem(key, value);
-  last_key_.assign(key.data(), key.size());
+  // Keys of one size follow each other as a rule: copy in place then.
+  if (last_key_.size() == key.size()) {
+    if (!key.empty()) memcpy(&last_key_[0], key.data(), key.size());
+  } else {
+    last_key_.assign(key.data(), key.size());
+  }
   ++entry_count_;
   return true;
 }
