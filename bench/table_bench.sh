@@ -7,7 +7,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TAVO_BENCH_BUILD:-$root/build/bench}
 # Every program run below.
-targets=(table_bench)
+targets=(table_bench build_bench)
 
 bash "$root/scripts/install-deps"
 if ! dpkg-query -W -f='${Status}' libleveldb-dev 2>/dev/null | grep -q "install ok installed"; then
@@ -26,3 +26,6 @@ cmake --build "$build" -j 3 --target "${targets[@]}" >"$build.build.log" 2>&1 ||
   { tail -30 "$build.build.log"; exit 1; }
 
 "$build/table_bench" "$@"
+# Builds, each measured in a child process of its own (peak memory); its
+# options come from TAVO_BUILD_BENCH_ARGS.
+"$build/build_bench" ${TAVO_BUILD_BENCH_ARGS:-}

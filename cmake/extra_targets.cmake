@@ -3,7 +3,7 @@
 # Benchmarks: cmake -DTAVO_BUILD_BENCH=ON, then build and run compression_bench,
 # kova_fp_bench or sstable_builder_bench (Google Benchmark), or table_bench
 # (against LevelDB's tables; bench/table_bench.sh installs LevelDB, builds and
-# runs it).
+# runs it, then build_bench, the builds against LevelDB's table builder).
 option(TAVO_BUILD_BENCH "Build the benchmarks under bench/" OFF)
 if(TAVO_BUILD_BENCH)
   find_package(benchmark REQUIRED)
@@ -25,8 +25,11 @@ if(TAVO_BUILD_BENCH)
     add_executable(table_bench bench/table_bench.cc)
     target_link_libraries(table_bench PRIVATE tavotable_sdk_${bench_flavour}
       ${LEVELDB_LIBRARY} ${SNAPPY_LIBRARY} Threads::Threads)
+    add_executable(build_bench bench/build_bench.cc)
+    target_link_libraries(build_bench PRIVATE tavotable_sdk_${bench_flavour}
+      ${LEVELDB_LIBRARY} ${SNAPPY_LIBRARY} Threads::Threads)
   else()
-    message(STATUS "LevelDB not found: table_bench is not built")
+    message(STATUS "LevelDB not found: table_bench and build_bench are not built")
   endif()
 endif()
 

@@ -88,6 +88,11 @@ FileBase* FileBase::OpenOrDie(const std::string& path, Mode mode) {
 
 MappedFile* FileBase::MapReadOnly() { return NULL; }
 
+FileBase* FileBase::CreateNew(const std::string& path) {
+  if (GetFileType(path) != kPosix) return NULL;
+  return FilePosix::CreateNew(path);
+}
+
 bool FileBase::Exists(const std::string& path) {
   return GetFileType(path) == kPosix && FilePosix::Exists(path);
 }

@@ -128,6 +128,13 @@ class FileBase {
   static FileBase* Open(const std::string& path, Mode mode);
   // As Open; a failure is a fatal check "Check failed: file_obj. ".
   static FileBase* OpenOrDie(const std::string& path, Mode mode);
+  // Creates `path`, a local path, as a new empty regular file open for
+  // writing and reading (as kWrite). Whatever other than a directory stands
+  // at the path (a file, a FIFO, a device, a symbolic link, which is never
+  // followed: its target stays untouched) is removed first. The new object
+  // belongs to the caller; null (no record) when the path is a directory,
+  // not local, or cannot be created.
+  static FileBase* CreateNew(const std::string& path);
 
   // For local paths: whether the path exists (following symbolic links);
   // whether it is a directory (a link to a directory is not). False for
@@ -168,6 +175,10 @@ class FileBase {
   // belongs to the caller and may outlive the file object. This default
   // gives null.
   virtual MappedFile* MapReadOnly();
+
+  // Pushes buffered writes to the file and waits until the file's data are
+  // on its device. IOError with the system's error text when either fails.
+  virtual Status Sync() = 0;
 
  private:
   DISALLOW_COPY_AND_ASSIGN(FileBase);

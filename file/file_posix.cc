@@ -139,6 +139,43 @@ Status FilePosix::OpenInternal(const std::string& path, Mode mode) {
   return Status::OK();
 }
 
+Status FilePosix::OpenNewForWrite(const std::string& path) {
+  CHECK(file_ == NULL) << "the file is already opened.";
+  if (file_ != NULL) return Status::IOError("the file is already opened.");
+  // Two rounds: another process may put something back between the removal
+  // and the exclusive creation.
+  for (int round = 0; round < 2; ++round) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) == 0) {
+      if (S_ISDIR(info.st_mode)) return Status::IOError(safe_strerror(EISDIR));
+      if (unlink(path.c_str()) != 0 && errno != ENOENT) return Status::IOError(safe_strerror(errno));
+    }
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return Status::IOError(safe_strerror(errno));
+    }
+    file_ = fdopen(fd, "w+");
+    if (file_ == NULL) {
+      const int error = errno;
+      close(fd);
+      unlink(path.c_str());
+      return Status::IOError(safe_strerror(error));
+    }
+    return Status::OK();
+  }
+  return Status::IOError(safe_strerror(EEXIST));
+}
+
+FilePosix* FilePosix::CreateNew(const std::string& path) {
+  FilePosix* file = new FilePosix;
+  if (!file->OpenNewForWrite(path).ok()) {
+    delete file;
+    return NULL;
+  }
+  return file;
+}
+
 bool FilePosix::IsSeekable() const { return true; }
 
 Status FilePosix::Write(const void* buffer, size_type length) {
@@ -193,6 +230,12 @@ Status FilePosix::Seek(size_type pos, SeekPos whence) {
 
 Status FilePosix::Flush() {
   if (fflush(file_) != 0) return Status::IOError("flush fail");
+  return Status::OK();
+}
+
+Status FilePosix::Sync() {
+  if (fflush(file_) != 0) return Status::IOError(safe_strerror(errno));
+  if (fsync(fileno(file_)) != 0) return Status::IOError(safe_strerror(errno));
   return Status::OK();
 }
 

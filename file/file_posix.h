@@ -33,6 +33,11 @@ class FilePosix : public FileBase {
   bool Eof() const override;
   // Maps the bytes the file holds now (buffered writes not included).
   MappedFile* MapReadOnly() override;
+  // fflush, then fsync on the stream's descriptor.
+  Status Sync() override;
+
+  // FileBase::CreateNew for a local path.
+  static FilePosix* CreateNew(const std::string& path);
 
   static bool Exists(const std::string& path);
   static bool IsDir(const std::string& path);
@@ -55,6 +60,9 @@ class FilePosix : public FileBase {
   // `name` unchanged when it begins with "/"; otherwise `dir`, "/" unless
   // `dir` ends with one, and `name`.
   static std::string JoinPath(const std::string& dir, const std::string& name);
+
+  // Opens the stream of a new file at `path` (see FileBase::CreateNew).
+  Status OpenNewForWrite(const std::string& path);
 
   FILE* file_;
 

@@ -337,6 +337,73 @@ TEST_F(FilePosixTest, FlushOfAFullDevice) {
   EXPECT_EQ("IO error : flush fail", file->Flush().ToString());
 }
 
+TEST_F(FilePosixTest, SyncPushesTheBufferedBytes) {
+  scoped_ptr<FileBase> file(FileBase::Open(dir_ + "/synced", FileBase::kWrite));
+  ASSERT_TRUE(file != NULL);
+  EXPECT_TRUE(file->Write("abc", 3).ok());
+  EXPECT_TRUE(file->Sync().ok());
+  EXPECT_EQ("abc", ReadRaw(dir_ + "/synced"));
+
+  scoped_ptr<FileBase> full(FileBase::Open("/dev/full", FileBase::kWrite));
+  ASSERT_TRUE(full != NULL);
+  EXPECT_TRUE(full->Write("abc", 3).ok());
+  EXPECT_EQ("IO error : " + safe_strerror(ENOSPC), full->Sync().ToString());
+}
+
+// What stands at the path of CreateNew: removed and replaced by a new
+// regular file, never written through; a directory refuses.
+TEST_F(FilePosixTest, CreateNewReplacesAnythingButADirectory) {
+  const std::string target = dir_ + "/target";
+  WriteRaw(target, "the target");
+  const struct {
+    const char* name;
+    int (*make)(const std::string& path, const std::string& target);
+    bool created;
+  } kCases[] = {
+      {"nothing", [](const std::string&, const std::string&) { return 0; }, true},
+      {"a file",
+       [](const std::string& path, const std::string&) {
+         WriteRaw(path, "old contents");
+         return 0;
+       },
+       true},
+      {"a FIFO", [](const std::string& path, const std::string&) { return mkfifo(path.c_str(), 0644); },
+       true},
+      {"a symbolic link",
+       [](const std::string& path, const std::string& to) { return symlink(to.c_str(), path.c_str()); },
+       true},
+      {"a dangling symbolic link",
+       [](const std::string& path, const std::string& to) {
+         return symlink((to + ".missing").c_str(), path.c_str());
+       },
+       true},
+      {"a directory", [](const std::string& path, const std::string&) { return mkdir(path.c_str(), 0755); },
+       false},
+  };
+  for (size_t i = 0; i < arraysize(kCases); ++i) {
+    SCOPED_TRACE(kCases[i].name);
+    const std::string path = dir_ + "/new" + std::to_string(i);
+    ASSERT_EQ(0, kCases[i].make(path, target));
+    scoped_ptr<FileBase> file(FileBase::CreateNew(path));
+    EXPECT_EQ(kCases[i].created, file != NULL);
+    struct stat info;
+    ASSERT_EQ(0, lstat(path.c_str(), &info));
+    if (file != NULL) {
+      EXPECT_TRUE(S_ISREG(info.st_mode));
+      EXPECT_EQ(0, info.st_size);
+      EXPECT_TRUE(file->Write("new", 3).ok());
+      EXPECT_TRUE(file->Flush().ok());
+      EXPECT_EQ("new", ReadRaw(path));
+    } else {
+      EXPECT_TRUE(S_ISDIR(info.st_mode));
+    }
+    EXPECT_EQ("the target", ReadRaw(target));
+    EXPECT_FALSE(FileBase::Exists(target + ".missing"));
+  }
+  EXPECT_TRUE(FileBase::CreateNew(dir_ + "/missing/file") == NULL);
+  EXPECT_TRUE(FileBase::CreateNew("hdfs://x/y") == NULL);
+}
+
 TEST_F(FilePosixTest, MoveFile) {
   const std::string other = dir_ + "/other";
   WriteRaw(other, "other");

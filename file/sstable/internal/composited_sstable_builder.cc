@@ -56,7 +56,9 @@ bool CompositedSingleSSTableBuilder::GetNewBuilder() {
   SSTableBuildOption batch_option;
   batch_option.SetCompressionCodec(IntermediateCodec());
   batch_option.SetPath(path);
-  builder_.reset(new SingleSSTableBuilder(batch_option));
+  // Every shard of a sharding build holds a batch builder: none of them may
+  // hold a file open before its Flush.
+  builder_.reset(new SingleSSTableBuilder(batch_option, SingleSSTableBuilder::kSortAtFlush));
   return true;
 }
 

@@ -21,6 +21,7 @@
 #include "file/file_test_util.h"
 #include "file/sstable/internal/sstable_internal.h"
 #include "file/sstable/internal/sstable_test_util.h"
+#include "file/sstable/internal/unsorted_sstable_builder.h"
 #include "file/sstable/public/sstable.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
@@ -594,6 +595,192 @@ TEST_F(SingleSSTableBuilderTest, RenameAcrossFileSystemsKeepsTheTemporaryFile) {
   EXPECT_FALSE(FileBase::Exists(path));
   ASSERT_TRUE(read);
   EXPECT_EQ(Records({{"a", "1"}, {"b", "2"}}), AllRecords(table));
+}
+
+// ---------------------------------------------------------------------------
+// Streamed and sorted builds give the same bytes.
+
+// Entries in ascending order with runs of equal keys, empty keys and empty
+// pairs at the front (an empty pair is counted but not stored), values of
+// many lengths.
+Records AscendingWithDuplicates() {
+  Records entries = {{"", "x"}, {"", ""}, {"", "y"}, {"", ""}};
+  for (int i = 0; i < 240; ++i) {
+    entries.push_back(Record(Key(i), std::string(i * 37 % 700, static_cast<char>('a' + i % 26))));
+    if (i % 7 == 0) entries.push_back(Record(Key(i), "second " + Key(i)));
+    if (i % 21 == 0) entries.push_back(Record(Key(i), ""));
+  }
+  return entries;
+}
+
+bool KeyLess(const Record& a, const Record& b) { return a.first < b.first; }
+
+// `sorted` with the entries at `pos` and the next entry of another key
+// swapped: one entry out of order, equal keys still in their order.
+Records OneOutOfOrder(const Records& sorted, size_t pos) {
+  Records entries = sorted;
+  size_t next = pos + 1;
+  while (next < entries.size() && entries[next].first == entries[pos].first) ++next;
+  // Move the run's last entry past the next key: both runs keep their order.
+  if (next < entries.size()) std::swap(entries[next - 1], entries[next]);
+  return entries;
+}
+
+// The bytes of the table that the unsorted builder writes from `sorted`
+// (which is in key order) and `metadata`: the reference.
+std::string ReferenceTable(const SSTableBuildOption& option, const Records& sorted,
+                           const Records& metadata) {
+  UnsortedSSTableBuilder builder(option);
+  for (size_t i = 0; i < sorted.size(); ++i) builder.Add(sorted[i].first, sorted[i].second);
+  for (size_t i = 0; i < metadata.size(); ++i) {
+    builder.AddMetaData(metadata[i].first, metadata[i].second);
+  }
+  std::string bytes;
+  if (!builder.Flush() || !File::ReadFileToString(option.GetPath(), &bytes)) return std::string();
+  return bytes;
+}
+
+TEST_F(SingleSSTableBuilderTest, StreamedAndSortedBuildsWriteTheSameBytes) {
+  const int kBlockSizes[] = {4096, 100, 0, -1};
+  const Records metadata = {{"zeta", "z"}, {"alpha", "first"}, {"alpha", "second"}};
+  const Records ascending = AscendingWithDuplicates();
+  Records descending = ascending;
+  std::stable_sort(descending.begin(), descending.end(),
+                   [](const Record& a, const Record& b) { return b.first < a.first; });
+  const struct {
+    const char* name;
+    Records entries;
+  } kShapes[] = {
+      {"in order", ascending},
+      {"descending", descending},
+      {"one out of order at the start", OneOutOfOrder(ascending, 5)},
+      {"one out of order in the middle", OneOutOfOrder(ascending, ascending.size() / 2)},
+      {"one out of order at the end", OneOutOfOrder(ascending, ascending.size() - 3)},
+      {"empty pairs before one out of order", {{"", "x"}, {"", ""}, {"b", "1"}, {"a", "2"}}},
+      {"only empty keys", {{"", "x"}, {"", ""}, {"", "y"}}},
+  };
+  int table_number = 0;
+  for (const Compression_Codec::CompressionCodec codec : sstable::test::kAllCodecs) {
+    for (const int block_size : kBlockSizes) {
+      for (const auto& shape : kShapes) {
+        SCOPED_TRACE(testing::Message() << "codec " << codec << ", block size " << block_size
+                                        << ", " << shape.name);
+        Records sorted = shape.entries;
+        std::stable_sort(sorted.begin(), sorted.end(), KeyLess);
+        const std::string name = "table" + std::to_string(table_number++);
+        const std::string reference =
+            ReferenceTable(Option(Path(name + ".ref"), codec, block_size), sorted, metadata);
+        ASSERT_FALSE(reference.empty());
+
+        ReadTable table;
+        Build(Option(Path(name), codec, block_size), shape.entries, metadata, &table);
+        if (HasFatalFailure()) return;
+        std::string bytes;
+        ASSERT_TRUE(File::ReadFileToString(Path(name), &bytes));
+        EXPECT_TRUE(bytes == reference);
+        Records stored;
+        for (size_t i = 0; i < sorted.size(); ++i) {
+          if (!sorted[i].first.empty() || !sorted[i].second.empty()) stored.push_back(sorted[i]);
+        }
+        EXPECT_EQ(stored, AllRecords(table));
+
+        SingleSSTableBuilder sorting(Option(Path(name + ".sorted"), codec, block_size),
+                                     SingleSSTableBuilder::kSortAtFlush);
+        for (const Record& entry : shape.entries) sorting.Add(entry.first, entry.second);
+        for (const Record& entry : metadata) sorting.AddMetaData(entry.first, entry.second);
+        ASSERT_TRUE(sorting.Flush());
+        std::string sorted_bytes;
+        ASSERT_TRUE(File::ReadFileToString(Path(name + ".sorted"), &sorted_bytes));
+        EXPECT_TRUE(sorted_bytes == reference);
+      }
+    }
+  }
+}
+
+TEST_F(SingleSSTableBuilderTest, BuilderDestroyedWithoutFlushLeavesNothing) {
+  const std::string path = Path("table");
+  const Records kShapes[] = {{{"a", "1"}, {"b", "2"}}, {{"b", "2"}, {"a", "1"}}};
+  for (const Records& entries : kShapes) {
+    {
+      SingleSSTableBuilder builder(Option(path, Compression_Codec::kSnappy, 0));
+      for (size_t i = 0; i < entries.size(); ++i) builder.Add(entries[i].first, entries[i].second);
+    }
+    EXPECT_FALSE(FileBase::Exists(path));
+    EXPECT_FALSE(FileBase::Exists(path + ".sstmp"));
+  }
+  EXPECT_TRUE(TakeRecords().empty());
+}
+
+// ---------------------------------------------------------------------------
+// What stands at the temporary path is never written through.
+
+enum TempPathKind { kFifo, kSymlink, kDirectory };
+
+// Puts a `kind` at `temp_path`; a symbolic link points at `target`.
+void Occupy(TempPathKind kind, const std::string& temp_path, const std::string& target) {
+  switch (kind) {
+    case kFifo:
+      ASSERT_EQ(0, mkfifo(temp_path.c_str(), 0644));
+      break;
+    case kSymlink:
+      ASSERT_EQ(0, symlink(target.c_str(), temp_path.c_str()));
+      break;
+    case kDirectory:
+      ASSERT_TRUE(File::CreateDir(temp_path, 0755));
+      break;
+  }
+}
+
+// In a child process that a timer ends should the build block: builds
+// {("a", "1"), ("b", "2")} into `path` with the sorted builder or the
+// unsorted one, and exits with 0 when Flush succeeded, 1 when it failed.
+void BuildInChild(bool sorted, const std::string& path) {
+  logging::SetLogMessageHandler(NULL);  // records to stderr
+  alarm(20);
+  const SSTableBuildOption option = Option(path, Compression_Codec::kUnCompress, 4096);
+  scoped_ptr<SSTableBuilder> builder;
+  if (sorted) {
+    builder.reset(new SingleSSTableBuilder(option));
+  } else {
+    builder.reset(new UnsortedSSTableBuilder(option));
+  }
+  builder->Add("a", "1");
+  builder->Add("b", "2");
+  _exit(builder->Flush() ? 0 : 1);
+}
+
+TEST_F(SingleSSTableBuilderTest, OccupiedTemporaryPathIsReplacedOrRefusedButNeverWrittenThrough) {
+  const struct {
+    TempPathKind kind;
+    bool builds;
+  } kCases[] = {{kFifo, true}, {kSymlink, true}, {kDirectory, false}};
+  int table_number = 0;
+  for (const bool sorted : {true, false}) {
+    for (const auto& occupied : kCases) {
+      SCOPED_TRACE(testing::Message() << (sorted ? "sorted" : "unsorted") << ", kind "
+                                      << occupied.kind);
+      const std::string path = Path("table" + std::to_string(table_number++));
+      const std::string temp_path = path + ".sstmp";
+      const std::string target = path + ".target";
+      ASSERT_TRUE(File::WriteStringToFile("the link's target", target));
+      Occupy(occupied.kind, temp_path, target);
+      if (HasFatalFailure()) return;
+      if (occupied.builds) {
+        EXPECT_EXIT(BuildInChild(sorted, path), ::testing::ExitedWithCode(0), "");
+        ReadTable table;
+        ASSERT_TRUE(ReadBack(path, &table));
+        EXPECT_EQ(Records({{"a", "1"}, {"b", "2"}}), AllRecords(table));
+        EXPECT_FALSE(FileBase::Exists(temp_path));
+      } else {
+        EXPECT_EXIT(BuildInChild(sorted, path), ::testing::ExitedWithCode(1),
+                    "open file error: " + temp_path);
+        EXPECT_FALSE(FileBase::Exists(path));
+      }
+      std::string contents;
+      ASSERT_TRUE(File::ReadFileToString(target, &contents));
+      EXPECT_EQ("the link's target", contents);
+    }
+  }
 }
 
 }  // namespace

@@ -11,6 +11,14 @@ namespace sstable {
 
 namespace {
 
+// The 4 bytes of `value` at `out`, most significant first.
+void PutBigEndian32(uint32 value, char* out) {
+  out[0] = static_cast<char>(value >> 24);
+  out[1] = static_cast<char>(value >> 16);
+  out[2] = static_cast<char>(value >> 8);
+  out[3] = static_cast<char>(value);
+}
+
 const char kDefaultComparator[] = "fileformat.util.Bytes$ByteArrayComparator";
 const char kFileInfoItemType = 0x01;
 
@@ -170,13 +178,15 @@ DataBlock::DataBlock(Compression_Codec::CompressionCodec codec) : compressed_siz
 
 DataBlock::~DataBlock() {}
 
-void DataBlock::AddItem(const std::string& key, const std::string& value) {
+void DataBlock::AddItem(const base::StringPiece& key, const base::StringPiece& value) {
   if (key.empty() && value.empty()) return;
   if (buffer_.empty()) buffer_.append(BlockInfo::kDataBlockMagic, BlockInfo::kMagicSize);
-  buffer_.append(WriteInt32(static_cast<int32>(key.size())));
-  buffer_.append(WriteInt32(static_cast<int32>(value.size())));
-  buffer_.append(key);
-  buffer_.append(value);
+  char lengths[8];
+  PutBigEndian32(static_cast<uint32>(key.size()), lengths);
+  PutBigEndian32(static_cast<uint32>(value.size()), lengths + 4);
+  buffer_.append(lengths, sizeof(lengths));
+  buffer_.append(key.data(), key.size());
+  buffer_.append(value.data(), value.size());
 }
 
 void DataBlock::ClearItems() {
@@ -254,8 +264,13 @@ std::string DataBlock::ToString() const {
 }
 
 bool DataBlock::WriteToFile(file::FileBase* file) {
-  std::string stored;
-  return MakeStoredImage(&stored) && WriteImage(file, stored);
+  // A plain block is written from the image being built; a compressed one
+  // through a buffer kept for the next block.
+  if (compression_.get() == NULL) {
+    compressed_size_ = buffer_.size();
+    return WriteImage(file, buffer_);
+  }
+  return MakeStoredImage(&stored_) && WriteImage(file, stored_);
 }
 
 bool DataBlock::FromString(const std::string& stored) {

@@ -35,6 +35,7 @@
 
 #include "base/basictypes.h"
 #include "base/scoped_ptr.h"
+#include "base/string_piece.h"
 #include "file/sstable/public/compression_codec.h"
 #include "util/compression/compression.h"
 
@@ -63,6 +64,10 @@ class Block {
   // compressed.)
   bool WriteToFile(file::FileBase* file);
 
+  // Writes `image` to `file` as WriteToFile describes: for a writer that has
+  // made the image already.
+  static bool WriteImage(file::FileBase* file, const std::string& image);
+
   // The 4 or 8 bytes of `value`, most significant first.
   static std::string WriteInt32(int32 value);
   static std::string WriteInt64(int64 value);
@@ -76,10 +81,6 @@ class Block {
   static bool ReadInt32(const char** cursor, const char* end, int32* value);
   static bool ReadInt64(const char** cursor, const char* end, int64* value);
   static bool ReadVint(const char** cursor, const char* end, int32* value);
-
- protected:
-  // Writes `image` to `file` as WriteToFile describes.
-  static bool WriteImage(file::FileBase* file, const std::string& image);
 
  private:
   DISALLOW_COPY_AND_ASSIGN(Block);
@@ -116,7 +117,7 @@ class DataBlock : public Block {
 
   // Appends one record to the image being built. A record whose key and
   // value are both empty is not added.
-  void AddItem(const std::string& key, const std::string& value);
+  void AddItem(const base::StringPiece& key, const base::StringPiece& value);
 
   // Empties the image being built so that the block can take the next one;
   // the parsed records stay.
@@ -193,6 +194,7 @@ class DataBlock : public Block {
   std::vector<DataItem> data_items_;           // records of image_
   std::string image_;                          // the last parsed image
   std::string buffer_;                         // the image being built
+  std::string stored_;                         // WriteToFile's compressed image
   mutable int64 compressed_size_;
 
   DISALLOW_COPY_AND_ASSIGN(DataBlock);

@@ -1,5 +1,7 @@
 #include "file/sstable/internal/table_writer.h"
 
+#include <string.h>
+
 #include "base/logging.h"
 
 namespace file {
@@ -29,21 +31,19 @@ TableWriter::TableWriter(const SSTableBuildOption& option)
 
 TableWriter::~TableWriter() {}
 
-bool TableWriter::Add(FileBase* file, const std::string& key, const std::string& value) {
+bool TableWriter::Add(FileBase* file, const base::StringPiece& key,
+                      const base::StringPiece& value) {
   if (entry_count_ == kMaxInt32) {
     LOG(ERROR) << "too many entries for one table: " << kMaxInt32 + 1;
     return false;
   }
   if (is_first_key_) {
-    first_key_ = key;
+    first_key_.assign(key.data(), key.size());
     is_first_key_ = false;
   }
-  const int64 block_size = block_->GetUncompressedBufferSize();
-  // Only a block that holds a record is closed: a block size smaller than
-  // the first record must not produce an empty first block.
-  if (block_size > 0 && static_cast<uint64>(block_size) >= block_size_) {
+  if (block_full()) {
     if (!WriteBlock(file)) return false;
-    first_key_ = key;
+    first_key_.assign(key.data(), key.size());
     block_->ClearItems();
   }
   const int64 record_size = kRecordOverhead + static_cast<int64>(key.size() + value.size());
@@ -56,9 +56,21 @@ bool TableWriter::Add(FileBase* file, const std::string& key, const std::string&
   key_length_ += key.size();
   value_length_ += value.size();
   block_->AddItem(key, value);
-  last_key_ = key;
+  // Keys of one size follow each other as a rule: copy in place then.
+  if (last_key_.size() == key.size()) {
+    if (!key.empty()) memcpy(&last_key_[0], key.data(), key.size());
+  } else {
+    last_key_.assign(key.data(), key.size());
+  }
   ++entry_count_;
   return true;
+}
+
+bool TableWriter::block_full() const {
+  const int64 block_size = block_->GetUncompressedBufferSize();
+  // Only a block that holds a record is closed: a block size smaller than
+  // the first record must not produce an empty first block.
+  return block_size > 0 && static_cast<uint64>(block_size) >= block_size_;
 }
 
 bool TableWriter::Finish(FileBase* file, const std::map<std::string, std::string>& metadata) {
@@ -76,8 +88,9 @@ bool TableWriter::Finish(FileBase* file, const std::map<std::string, std::string
     file_info.set_avg_value_len(static_cast<int32>(value_length_ / entry_count_));
   }
   const int64 file_info_offset = index_offset_;
-  index_offset_ += file_info.ToString().size();
-  if (!file_info.WriteToFile(file)) {
+  const std::string file_info_image = file_info.ToString();
+  index_offset_ += file_info_image.size();
+  if (!Block::WriteImage(file, file_info_image)) {
     LOG(ERROR) << "fwrite error.";
     return false;
   }
@@ -116,6 +129,50 @@ bool TableWriter::WriteBlock(FileBase* file) {
   total_bytes_ += uncompressed_size;
   index_offset_ += compressed_size;
   ++index_count_;
+  return true;
+}
+
+bool TableWriter::ReadBack(FileBase* file, const RecordSink& sink) {
+  // The blocks written lie end to end from offset 0; the index knows where
+  // each begins, and the running offset where the last one ends.
+  DataIndex written;
+  if (index_count_ > 0) {
+    const Status flushed = file->Flush();
+    if (!flushed.ok()) {
+      LOG(ERROR) << "flush error: " << flushed.ToString();
+      return false;
+    }
+    if (!written.FromString(index_->ToString())) return false;
+  }
+  DataBlock reader(static_cast<Compression_Codec::CompressionCodec>(codec_));
+  std::string stored;
+  for (int i = 0; i <= index_count_; ++i) {
+    if (i < index_count_) {
+      const int64 offset = written.GetOffset(i);
+      const int64 end = i + 1 < index_count_ ? written.GetOffset(i + 1) : index_offset_;
+      stored.resize(end - offset);
+      FileBase::size_type got = 0;
+      const Status read = file->ReadAt(offset, end - offset, &stored[0], &got);
+      if (!read.ok() || got != end - offset) {
+        LOG(ERROR) << "cannot read back the data block at " << offset;
+        return false;
+      }
+    } else {
+      // The block being filled; a block without records has an empty image.
+      stored = block_->ToString();
+      if (stored.empty()) break;
+    }
+    if (!reader.FromString(stored)) {
+      LOG(ERROR) << "cannot read back data block " << i;
+      return false;
+    }
+    std::string key;
+    std::string value;
+    for (int record = 0; record < reader.GetDataItemSize(); ++record) {
+      reader.CopyRecord(record, &key, &value);
+      sink(key, value);
+    }
+  }
   return true;
 }
 

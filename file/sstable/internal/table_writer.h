@@ -15,11 +15,13 @@
 #ifndef FILE_SSTABLE_INTERNAL_TABLE_WRITER_H_
 #define FILE_SSTABLE_INTERNAL_TABLE_WRITER_H_
 
+#include <functional>
 #include <map>
 #include <string>
 
 #include "base/basictypes.h"
 #include "base/scoped_ptr.h"
+#include "base/string_piece.h"
 #include "file/file_base.h"
 #include "file/sstable/internal/sstable_internal.h"
 #include "file/sstable/public/sstable_builder.h"
@@ -35,18 +37,37 @@ class TableWriter {
   ~TableWriter();
 
   // Adds one record, first writing the block being filled to `file` (not
-  // owned) when it is full. A record whose key and value are both empty is
+  // owned; it may be null while block_full() is false) when it is full. A record whose key and value are both empty is
   // counted (entry count, averages) but not stored. False, after an ERROR
   // record, when a block cannot be written, when the record would make a
   // block image of 2 GiB or more, or when the table already holds the
   // format's largest entry count; the table is then unusable.
-  bool Add(FileBase* file, const std::string& key, const std::string& value);
+  bool Add(FileBase* file, const base::StringPiece& key, const base::StringPiece& value);
 
   // Writes the last block (also when it holds no record), the file info with
   // the user entries `metadata` in ascending key order, the data index and
   // the trailer to `file` (not owned), which stays open. False, after an
   // ERROR record, when a piece cannot be written.
   bool Finish(FileBase* file, const std::map<std::string, std::string>& metadata);
+
+  // Calls `sink` with every stored record added so far, in the order added:
+  // the records of the blocks already written, read back from `file` (not
+  // owned; its buffered bytes are pushed to it first), then those of the
+  // block being filled. Records whose key and value are both empty, which
+  // no block stores, are not replayed. False, after an ERROR record, when a
+  // block cannot be read back. `file` may be null when no block has been
+  // written. The writer is unusable afterwards.
+  typedef std::function<void(const base::StringPiece& key, const base::StringPiece& value)>
+      RecordSink;
+  bool ReadBack(FileBase* file, const RecordSink& sink);
+
+  // Whether the next Add writes the block being filled to its file.
+  bool block_full() const;
+
+  // The number of records added, and the key of the last one (empty before
+  // the first).
+  int32 entry_count() const { return entry_count_; }
+  const std::string& last_key() const { return last_key_; }
 
  private:
   // Writes the block being filled and enters it in the index.

@@ -8,8 +8,10 @@
 // ascending key order (bytes as unsigned values, a proper prefix first), as
 // the readers expect; the builder neither sorts nor tests the order.
 //
-// The temporary file (file/sstable/public/sstable_builder.h) is opened, and
-// truncated, when the builder is made, and renamed onto the output path by a
+// The temporary file (file/sstable/public/sstable_builder.h) is created as a
+// new regular file, replacing what stood at its path unless that is a
+// directory (a symbolic link there is removed, not followed), when the
+// builder is made, and renamed onto the output path by a
 // successful Flush. A build that fails, or a builder destroyed before its
 // Flush, removes the temporary file; only a failed rename leaves it, holding
 // the whole table. The output path is never touched but by the rename.
@@ -24,7 +26,7 @@
 
 #include "base/basictypes.h"
 #include "base/scoped_ptr.h"
-#include "file/file_base.h"
+#include "file/sstable/internal/table_temp_file.h"
 #include "file/sstable/internal/table_writer.h"
 #include "file/sstable/public/sstable_builder.h"
 
@@ -34,8 +36,7 @@ class UnsortedSSTableBuilder : public SSTableBuilder {
  public:
   // Makes the data block for the option's codec number (a number outside
   // kLzo..kSnappy is a fatal check there); an empty output path is a fatal
-  // check. Then opens the temporary path for writing, creating or truncating
-  // it; when that fails (ERROR "open file error: " and the path) the builder
+  // check. Then creates the temporary file (see above); when that fails (ERROR "open file error: " and the path) the builder
   // refuses every entry and its Flush returns false.
   explicit UnsortedSSTableBuilder(const SSTableBuildOption& option);
   // Closes and removes the temporary file of a build that did not finish.
@@ -57,16 +58,17 @@ class UnsortedSSTableBuilder : public SSTableBuilder {
   // path. True only when the table stands there complete. False after a
   // failed Add, and, after an ERROR record, when a piece cannot be written
   // (the temporary file is then removed) or the rename fails (the temporary
-  // file stays). A call after a Flush that got as far as the rename is a
-  // fatal check ("don't call Flush twice!").
+  // file stays). A call after a Flush that wrote the whole table is a fatal
+  // check ("don't call Flush twice!").
   bool Flush() override;
 
  private:
   // Marks the build failed and removes the temporary file.
   void Fail();
 
-  const std::string temp_path_;
-  scoped_ptr<FileBase> file_base_;  // the temporary file, until Flush closes it
+  // The temporary file, from construction until Flush finishes or the build
+  // fails.
+  scoped_ptr<sstable::TableTempFile> file_base_;
   bool failed_;
   scoped_ptr<sstable::TableWriter> writer_;
   std::map<std::string, std::string> file_info_meta_;

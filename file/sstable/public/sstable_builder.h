@@ -11,8 +11,11 @@
 // ".sstmp" while the flag output_path_as_temp_sstable_dir is true (the
 // default); otherwise it is the 16 lower-case hexadecimal digits of the
 // output path's fingerprint followed by ".sstmp", in the directory of the
-// flag temp_sstable_dir. Builders whose temporary paths coincide must not be
-// flushed at the same time.
+// flag temp_sstable_dir. The temporary file is created as a new regular
+// file: whatever other than a directory stands at the temporary path (a
+// leftover file, a FIFO, a device, a symbolic link, which is not followed)
+// is removed first. Builders whose temporary paths coincide must not be
+// filled or flushed at the same time.
 //
 // A builder serves one thread at a time.
 #ifndef FILE_SSTABLE_PUBLIC_SSTABLE_BUILDER_H_
@@ -22,12 +25,9 @@
 
 #include "base/basictypes.h"
 #include "base/logging.h"
-#include "base/scoped_ptr.h"
 #include "file/sstable/public/compression_codec.h"
 
 namespace file {
-
-class FileBase;
 
 // The settings of one build: codec number of the data blocks (kUnCompress by
 // default), block size (65536), output path and sharding-policy name (both
@@ -98,21 +98,6 @@ class SSTableBuilder {
   // an ERROR with both paths and the status text, leaves `temp_path` in place
   // and gives false.
   static bool MoveToRealPath(const std::string& temp_path, const std::string& path);
-
-  // Opens `temp_path` for writing into *file, creating or truncating it.
-  // False, after the ERROR "open file error: " and the path, when it cannot
-  // be opened; *file is then empty.
-  static bool OpenTempFile(const std::string& temp_path, scoped_ptr<FileBase>* file);
-
-  // Gives up a build: closes *file when it is open (resetting it) and
-  // removes `temp_path`, whether or not a file is there.
-  static void DiscardTempFile(scoped_ptr<FileBase>* file, const std::string& temp_path);
-
-  // Finishes the temporary file `*file`, open for writing at `temp_path`:
-  // pushes its buffered bytes to the file, closes it (resetting *file) and
-  // syncs the file to its device. False, after an ERROR record, when any of
-  // these fails; *file is reset in every case and the file stays where it is.
-  static bool CloseTempFile(scoped_ptr<FileBase>* file, const std::string& temp_path);
 
   SSTableBuildOption option_;
 
