@@ -17,6 +17,7 @@
 #include "base/logging.h"
 #include "base/string16.h"
 #include "base/string_piece.h"
+#include "tavotable_config.h"
 
 // ---------------------------------------------------------------------------
 // Printf-style formatting.
