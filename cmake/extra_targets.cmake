@@ -1,9 +1,9 @@
 # Example programs, benchmarks and other optional targets.
 
-# Benchmarks: cmake -DTAVO_BUILD_BENCH=ON (independent of BUILD_TESTING), then build and run compression_bench,
-# kova_fp_bench or sstable_builder_bench (Google Benchmark), or table_bench
-# (against LevelDB's tables; bench/table_bench.sh installs LevelDB, builds and
-# runs it).
+# Benchmarks: cmake -DTAVO_BUILD_BENCH=ON (independent of BUILD_TESTING), then
+# build and run compression_bench, kova_fp_bench or sstable_builder_bench
+# (Google Benchmark), or table_bench (against LevelDB's tables;
+# bench/table_bench.sh installs LevelDB, builds and runs it).
 option(TAVO_BUILD_BENCH "Build the benchmarks under bench/" OFF)
 if(TAVO_BUILD_BENCH)
   find_package(benchmark REQUIRED)
