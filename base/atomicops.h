@@ -19,6 +19,8 @@
 
 #include <stdint.h>
 
+#include "tavotable_config.h"
+
 namespace base {
 namespace subtle {
 

@@ -9,6 +9,7 @@
 #define BASE_BYTE_ORDER_H_
 
 #include "base/basictypes.h"
+#include "tavotable_config.h"
 
 #if defined(TAVO_MACOS_FLAVOUR)
 

@@ -11,6 +11,7 @@
 
 #include "base/basictypes.h"
 #include "base/logging.h"
+#include "tavotable_config.h"
 
 namespace logging {
 namespace test {

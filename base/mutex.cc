@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include "base/logging.h"
+#include "tavotable_config.h"
 
 namespace base {
 

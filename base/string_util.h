@@ -16,6 +16,7 @@
 #include "base/basictypes.h"
 #include "base/string16.h"
 #include "base/string_piece.h"
+#include "tavotable_config.h"
 
 // ---------------------------------------------------------------------------
 // Printf-style formatting.

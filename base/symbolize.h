@@ -6,6 +6,8 @@
 
 #include <stddef.h>
 
+#include "tavotable_config.h"
+
 #if !defined(TAVO_MACOS_FLAVOUR)
 namespace google {
 // Defined by glog's symbolizer object, which is linked into this library only

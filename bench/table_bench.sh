@@ -20,7 +20,7 @@ fi
 mkdir -p "$(dirname "$build")"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVO_BUILD_BENCH=ON \
-  -DTAVO_BUILD_TESTS=OFF >"$build.configure.log" 2>&1 ||
+  -DBUILD_TESTING=OFF >"$build.configure.log" 2>&1 ||
   { tail -30 "$build.configure.log"; exit 1; }
 cmake --build "$build" -j 3 --target "${targets[@]}" >"$build.build.log" 2>&1 ||
   { tail -30 "$build.build.log"; exit 1; }

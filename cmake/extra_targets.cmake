@@ -1,9 +1,10 @@
 # Example programs, benchmarks and other optional targets.
 
-# Benchmarks: cmake -DTAVO_BUILD_BENCH=ON, then build and run compression_bench,
-# kova_fp_bench or sstable_builder_bench (Google Benchmark), or table_bench
-# (against LevelDB's tables; bench/table_bench.sh installs LevelDB, builds and
-# runs it, then build_bench, the builds against LevelDB's table builder).
+# Benchmarks: cmake -DTAVO_BUILD_BENCH=ON (independent of BUILD_TESTING), then
+# build and run compression_bench, kova_fp_bench or sstable_builder_bench
+# (Google Benchmark), or table_bench (against LevelDB's tables;
+# bench/table_bench.sh installs LevelDB, builds and runs it, then build_bench,
+# the builds against LevelDB's table builder).
 option(TAVO_BUILD_BENCH "Build the benchmarks under bench/" OFF)
 if(TAVO_BUILD_BENCH)
   find_package(benchmark REQUIRED)
@@ -43,13 +44,13 @@ function(tavo_c_program target source flavour)
 endfunction()
 
 # Example program: scripts/build runs build/<config>/examples/tavo_example.
-if(TARGET tavotable_sdk_linux)
+if(PROJECT_IS_TOP_LEVEL AND TARGET tavotable_sdk_linux)
   tavo_c_program(tavo_example examples/tavo_example.c linux)
-  set_target_properties(tavo_example PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/examples)
+  set_target_properties(tavo_example PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/examples)
 endif()
 
 # The C test of the C interface, once per flavour, and the example against each library.
-if(TAVO_BUILD_TESTS)
+if(TAVO_TESTING)
   foreach(flavour ${TAVO_FLAVOURS})
     set(c_test file/sstable/internal/sstable_extern_c_test.c)
     set(exe file_sstable_internal_sstable_extern_c_test_${flavour})

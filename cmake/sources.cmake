@@ -1,18 +1,14 @@
 # Per-flavour and load-order source lists, included by the top-level CMakeLists.txt.
 # Paths are relative to the source root.
+get_filename_component(tavo_root ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 
 # Class registrations: their static initialisers run before every other one,
-# in this order (sharding policies, then FilePosix); a module not yet in the
-# tree is skipped.
-foreach(src
-    util/sharding/finger_sharding.cc
-    util/sharding/id_mod_sharding.cc
-    util/sharding/id_range_sharding.cc
-    file/file_posix.cc)
-  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${src})
-    list(APPEND TAVO_EARLY_SOURCES ${src})
-  endif()
-endforeach()
+# in this order (sharding policies, then FilePosix).
+list(APPEND TAVO_EARLY_SOURCES
+  util/sharding/finger_sharding.cc
+  util/sharding/id_mod_sharding.cc
+  util/sharding/id_range_sharding.cc
+  file/file_posix.cc)
 
 # Static-initialisation order of the flags and constants, per flavour. Linux:
 # the builders' flags, the table format's reserved keys, the on-disk reader's
@@ -58,12 +54,12 @@ list(APPEND TAVO_LINUX_ONLY_TESTS)
 # its symbolize and demangle objects are linked, taken from Debian's
 # libgoogle-glog-dev archive (downloaded, never installed), with every glog
 # name but google::Symbolize made local.
-set(TAVO_GLOG_SYMBOLIZER_OBJECT ${CMAKE_BINARY_DIR}/third_party/glog/glog_symbolizer.o)
+set(TAVO_GLOG_SYMBOLIZER_OBJECT ${PROJECT_BINARY_DIR}/third_party/glog/glog_symbolizer.o)
 add_custom_command(
   OUTPUT ${TAVO_GLOG_SYMBOLIZER_OBJECT}
-  COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/fetch-glog-symbolizer ${TAVO_GLOG_SYMBOLIZER_OBJECT}
+  COMMAND bash ${tavo_root}/scripts/fetch-glog-symbolizer ${TAVO_GLOG_SYMBOLIZER_OBJECT}
           ${CMAKE_AR} ${CMAKE_LINKER} ${CMAKE_OBJCOPY}
-  DEPENDS ${CMAKE_SOURCE_DIR}/scripts/fetch-glog-symbolizer
+  DEPENDS ${tavo_root}/scripts/fetch-glog-symbolizer
   COMMENT "Extracting glog's symbolizer objects"
   VERBATIM)
 add_custom_target(tavo_extra_deps_linux DEPENDS ${TAVO_GLOG_SYMBOLIZER_OBJECT})
@@ -71,5 +67,5 @@ list(APPEND TAVO_LINUX_EXTRA_OBJECTS ${TAVO_GLOG_SYMBOLIZER_OBJECT})
 
 # The decimal conversions rely on every floating-point operation being rounded
 # on its own: no fused multiply-add contraction.
-set_source_files_properties(base/kova_fp.cc base/kova_fp_bigint.cc base/kova_fp_strtod.cc
-  PROPERTIES COMPILE_OPTIONS -ffp-contract=off)
+set_source_files_properties(${tavo_root}/base/kova_fp.cc ${tavo_root}/base/kova_fp_bigint.cc
+  ${tavo_root}/base/kova_fp_strtod.cc PROPERTIES COMPILE_OPTIONS -ffp-contract=off)
