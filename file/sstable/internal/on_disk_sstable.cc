@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <utility>
 
 #include "base/logging.h"
 
@@ -66,20 +65,17 @@ base::shared_ptr<DataBlock> OnDiskSSTable::LoadDiskDataBlock(int block_id, ReadA
   if (!held && !FillWindow(block_id, ahead, window)) return block;
   int64 begin;
   int64 end;
-  if (!impl()->BlockRange(block_id, &begin, &end)) return block;
+  if (!impl()->block_source().BlockRange(block_id, &begin, &end)) return block;
   return MakeBlock(block_id, window->bytes.data() + (begin - window->offset),
                    static_cast<size_t>(end - begin));
 }
 
 base::shared_ptr<DataBlock> OnDiskSSTable::MakeBlock(int block_id, const char* stored,
                                                      size_t size) const {
-  std::unique_ptr<DataBlock> codec = TakeCodec();
-  util::Compression* compression = codec.get() != NULL ? codec->compression() : NULL;
+  const BlockSource& source = impl()->block_source();
   scoped_ptr<DataBlock> loaded(new DataBlock(Compression_Codec::kUnCompress));
-  const bool made = stored != NULL
-                        ? loaded->FromString(stored, size, compression)
-                        : impl()->LoadDataBlock(block_id, compression, loaded.get());
-  GiveBackCodec(std::move(codec));
+  const bool made = stored != NULL ? source.Decode(block_id, stored, size, loaded.get())
+                                   : source.Read(block_id, loaded.get());
   base::shared_ptr<DataBlock> block;
   if (!made) return block;
   block.reset(loaded.release());
@@ -88,12 +84,13 @@ base::shared_ptr<DataBlock> OnDiskSSTable::MakeBlock(int block_id, const char* s
 }
 
 bool OnDiskSSTable::FillWindow(int block_id, int64 ahead, ReadAheadWindow* window) const {
+  const BlockSource& source = impl()->block_source();
   int64 begin;
   int64 end;
-  if (!impl()->BlockRange(block_id, &begin, &end)) return false;
+  if (!source.BlockRange(block_id, &begin, &end)) return false;
   int end_block = block_id + 1;
   for (int64 next_begin, next_end; end_block < GetBlockSize(); ++end_block) {
-    if (!impl()->BlockRange(end_block, &next_begin, &next_end) || next_end - begin > ahead) {
+    if (!source.BlockRange(end_block, &next_begin, &next_end) || next_end - begin > ahead) {
       break;
     }
     end = next_end;
@@ -102,32 +99,11 @@ bool OnDiskSSTable::FillWindow(int block_id, int64 ahead, ReadAheadWindow* windo
   if (static_cast<int64>(window->bytes.size()) < end - begin) {
     window->bytes.resize(static_cast<size_t>(end - begin));
   }
-  if (!impl()->ReadBytes(begin, end - begin, &window->bytes[0])) return false;
+  if (!source.ReadBytes(block_id, begin, end - begin, &window->bytes[0])) return false;
   window->first_block = block_id;
   window->end_block = end_block;
   window->offset = begin;
   return true;
-}
-
-std::unique_ptr<DataBlock> OnDiskSSTable::TakeCodec() const {
-  const Compression_Codec::CompressionCodec codec =
-      impl()->file_trailer().get_compression_codec();
-  if (codec == Compression_Codec::kUnCompress) return std::unique_ptr<DataBlock>();
-  {
-    base::MutexLock lock(&file_mu_);
-    if (!spare_codecs_.empty()) {
-      std::unique_ptr<DataBlock> spare = std::move(spare_codecs_.back());
-      spare_codecs_.pop_back();
-      return spare;
-    }
-  }
-  return std::unique_ptr<DataBlock>(new DataBlock(codec));
-}
-
-void OnDiskSSTable::GiveBackCodec(std::unique_ptr<DataBlock> codec) const {
-  if (codec.get() == NULL) return;
-  base::MutexLock lock(&file_mu_);
-  spare_codecs_.push_back(std::move(codec));
 }
 
 // ---------------------------------------------------------------------------
@@ -180,9 +156,14 @@ bool OnDiskIterator::NextItem(bool walking) {
   return true;
 }
 
-void OnDiskIterator::TakeRecord() {
-  cached_block_->CopyRecord(data_idx_, &key_, &value_);
-  done_ = false;
+void OnDiskIterator::TakeRecord() { done_ = false; }
+
+base::StringPiece OnDiskIterator::key_piece() const {
+  return done_ ? base::StringPiece() : cached_block_->KeyPiece(data_idx_);
+}
+
+base::StringPiece OnDiskIterator::value_piece() const {
+  return done_ ? base::StringPiece() : cached_block_->ValuePiece(data_idx_);
 }
 
 // ---------------------------------------------------------------------------
@@ -220,9 +201,14 @@ bool OnDiskReverseIterator::NextItem() {
   return true;
 }
 
-void OnDiskReverseIterator::TakeRecord() {
-  cached_block_->CopyRecord(data_idx_, &key_, &value_);
-  done_ = false;
+void OnDiskReverseIterator::TakeRecord() { done_ = false; }
+
+base::StringPiece OnDiskReverseIterator::key_piece() const {
+  return done_ ? base::StringPiece() : cached_block_->KeyPiece(data_idx_);
+}
+
+base::StringPiece OnDiskReverseIterator::value_piece() const {
+  return done_ ? base::StringPiece() : cached_block_->ValuePiece(data_idx_);
 }
 
 }  // namespace sstable

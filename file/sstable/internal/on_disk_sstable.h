@@ -3,14 +3,13 @@
 // them, through a least-recently-used cache of parsed blocks per table.
 //
 // One table may be read from several threads at once, each with iterators
-// of its own. A cache hit takes only the cache's mutex. A miss reads the
-// block with a positioned read, which needs no lock, and uncompresses it with
-// a codec object of its own, taken from the table's spare ones under the
-// file mutex (or made when none is spare) and given back after; the block is
-// then put into the cache under the cache's mutex alone. The two locks are
-// never held together; were they, the file mutex would come first. Parsed
-// blocks are never changed, so threads read shared blocks without a lock,
-// and an iterator's reference keeps its block alive after eviction.
+// of its own. A cache hit takes only the cache's mutex. A miss reads and
+// parses the block through the table's block source (a positioned read and
+// the thread's own codec object: no lock), then puts it into the cache under
+// the cache's mutex. Parsed blocks are never changed, so threads read shared
+// blocks without a lock, and an iterator's reference keeps its block alive
+// after eviction. Iterators give their records in place, from the held
+// block.
 //
 // A forward iterator that walks on with Next reads the following blocks
 // ahead, many in one read (16 KiB at its second crossing into a following
@@ -20,13 +19,12 @@
 #ifndef FILE_SSTABLE_INTERNAL_ON_DISK_SSTABLE_H_
 #define FILE_SSTABLE_INTERNAL_ON_DISK_SSTABLE_H_
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/basictypes.h"
 #include "base/flags.h"
-#include "base/mutex.h"
+#include "base/string_piece.h"
 #include "base/scoped_ptr.h"
 #include "base/shared_ptr.h"
 #include "file/sstable/internal/sstable.h"
@@ -88,10 +86,6 @@ class OnDiskSSTable : public SSTable {
   }
 
  private:
-  // A codec holder (a block made with the trailer's codec, whose codec
-  // object uncompresses one read at a time) from the spare ones, or a new
-  // one; null for a table of plain blocks.
-  std::unique_ptr<DataBlock> TakeCodec() const;
   // Makes block `block_id` from the `size` stored bytes at `stored`, or
   // from the file when `stored` is null, and caches it; empty when it cannot
   // be read or parsed.
@@ -99,16 +93,8 @@ class OnDiskSSTable : public SSTable {
   // Refills `window` from block `block_id` on, at most `ahead` bytes unless
   // that block alone is longer; false when the read fails.
   bool FillWindow(int block_id, int64 ahead, ReadAheadWindow* window) const;
-  // Keeps `codec` (may be null) among the spare ones.
-  void GiveBackCodec(std::unique_ptr<DataBlock> codec) const;
 
   scoped_ptr<cache::ThreadSafeLRUCache<int, DataBlock> > block_cache_;
-  // Guards spare_codecs_. Lock order: file mutex first, then the cache's
-  // (no code path holds both today).
-  mutable base::Mutex file_mu_;
-  // Codec holders not in use by a read: at most one per thread that has
-  // read at the same time as others.
-  mutable std::vector<std::unique_ptr<DataBlock> > spare_codecs_;
 
   DISALLOW_COPY_AND_ASSIGN(OnDiskSSTable);
 };
@@ -127,6 +113,9 @@ class OnDiskIterator : public SSTable::Iterator {
   // Moves to the first record whose key is not less than `key`, reading
   // nothing when the walk starts in the block already held.
   void SeekKey(const std::string& key) override;
+  // The current record in the held block: valid until the iterator moves.
+  base::StringPiece key_piece() const override;
+  base::StringPiece value_piece() const override;
 
  private:
   // Steps to the next record, into following blocks when needed; false at
@@ -134,7 +123,8 @@ class OnDiskIterator : public SSTable::Iterator {
   // that the step comes from Next, whose crossings into following blocks
   // read ahead more and more.
   bool NextItem(bool walking);
-  // Copies the current record into key_ and value_; done_ becomes false.
+  // Makes the current record of the held block the iterator's; done_
+  // becomes false.
   void TakeRecord();
 
   const OnDiskSSTable* sstable_;
@@ -162,6 +152,9 @@ class OnDiskReverseIterator : public SSTable::Iterator {
   // Not supported: a fatal check ("Not supported!"); the iterator is then
   // left as it is.
   void SeekKey(const std::string& key) override;
+  // The current record in the held block: valid until the iterator moves.
+  base::StringPiece key_piece() const override;
+  base::StringPiece value_piece() const override;
 
  private:
   bool NextItem();

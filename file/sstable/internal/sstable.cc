@@ -143,43 +143,13 @@ bool SSTable::Impl::LoadFile(const std::string& path) {
     LOG(ERROR) << "invalid compression codec: " << codec;
     return false;
   }
-  codec_block_.reset(new sstable::DataBlock(file_trailer_->get_compression_codec()));
+  block_source_.reset(new sstable::BlockSource(path_, file_base_.get(), data_index_.get(),
+                                               file_trailer_.get()));
   return true;
 }
 
-bool SSTable::Impl::BlockRange(int block_id, int64* begin, int64* end) const {
-  const int blocks = data_index_->GetBlockSize();
-  CHECK(block_id >= 0 && block_id < data_index_->GetBlockSize())
-      << "invalid block_id: " << block_id;
-  if (block_id < 0 || block_id >= blocks) return false;
-  *begin = data_index_->GetOffset(block_id);
-  *end = block_id + 1 < blocks ? data_index_->GetOffset(block_id + 1)
-                               : file_trailer_->get_file_info_offset();
-  return *begin <= *end;
-}
-
-bool SSTable::Impl::ReadBytes(int64 offset, int64 length, char* buffer) const {
-  if (file_base_.get() == NULL) return false;
-  int64 got = 0;
-  const Status status = file_base_->ReadAt(offset, length, buffer, &got);
-  SetStatus(status);
-  return status.ok() && got == length;
-}
-
-bool SSTable::Impl::LoadDataBlock(int block_id, util::Compression* codec,
-                                  sstable::DataBlock* block) const {
-  int64 begin;
-  int64 end;
-  if (!BlockRange(block_id, &begin, &end)) return false;
-  // Read into memory that is not cleared first: every byte is overwritten.
-  scoped_array<char> stored(new char[end - begin]);
-  return ReadBytes(begin, end - begin, stored.get()) &&
-         block->FromString(stored.get(), static_cast<size_t>(end - begin), codec);
-}
-
-bool SSTable::Impl::LoadDataBlock(int block_id, sstable::DataBlock* block) {
-  if (codec_block_.get() == NULL) return false;
-  return LoadDataBlock(block_id, codec_block_->compression(), block);
+bool SSTable::Impl::LoadDataBlock(int block_id, sstable::DataBlock* block) const {
+  return block_source_.get() != NULL && block_source_->ReadQuietly(block_id, block);
 }
 
 std::string SSTable::Impl::GetMetaData(const std::string& key) const {
@@ -198,13 +168,7 @@ void SSTable::Impl::IterMetaData(
 int SSTable::Impl::EntryCount() const { return file_trailer_->get_entry_count(); }
 
 Status SSTable::Impl::GetStatus() const {
-  base::MutexLock lock(&status_mu_);
-  return status_;
-}
-
-void SSTable::Impl::SetStatus(const Status& status) const {
-  base::MutexLock lock(&status_mu_);
-  status_ = status;
+  return block_source_.get() != NULL ? block_source_->GetStatus() : Status::OK();
 }
 
 std::string SSTable::Impl::FindValue(

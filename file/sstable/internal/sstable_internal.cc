@@ -54,6 +54,38 @@ std::string PositionText(const char* pos, const char* end) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
+// Codec objects
+
+util::Compression* NewBlockCodec(Compression_Codec::CompressionCodec codec) {
+  const char* name = NULL;
+  switch (codec) {
+    case Compression_Codec::kLzo:
+      name = "lzo";
+      break;
+    case Compression_Codec::kZlib:
+      name = "zlib";
+      break;
+    case Compression_Codec::kGzip:
+      name = "gzip";
+      break;
+    case Compression_Codec::kSnappy:
+      name = "snappy";
+      break;
+    case Compression_Codec::kUnCompress:
+      return NULL;
+    default:
+      CHECK(false) << "not supported yet!";
+      return NULL;
+  }
+  util::Compression* compression = util::Compression::GetCompressionAlgorithm(name);
+  // The check names the data block's member, which holds the object.
+  LOG_IF(FATAL, compression == NULL)
+      << "Check failed: compression_.get(). invalid compression algorithm: " << name;
+  if (compression != NULL) VLOG(5) << "compression algorithm for the data block: " << name;
+  return compression;
+}
+
+// ---------------------------------------------------------------------------
 // Block
 
 Block::~Block() {}
@@ -142,31 +174,8 @@ const char BlockInfo::kTrailerBlockMagic[kMagicSize] = {'T', 'R', 'A', 'B', 'L',
 // ---------------------------------------------------------------------------
 // DataBlock
 
-DataBlock::DataBlock(Compression_Codec::CompressionCodec codec) : compressed_size_(0) {
-  const char* name = NULL;
-  switch (codec) {
-    case Compression_Codec::kLzo:
-      name = "lzo";
-      break;
-    case Compression_Codec::kZlib:
-      name = "zlib";
-      break;
-    case Compression_Codec::kGzip:
-      name = "gzip";
-      break;
-    case Compression_Codec::kSnappy:
-      name = "snappy";
-      break;
-    case Compression_Codec::kUnCompress:
-      return;
-    default:
-      CHECK(false) << "not supported yet!";
-      return;
-  }
-  compression_.reset(util::Compression::GetCompressionAlgorithm(name));
-  CHECK(compression_.get()) << "invalid compression algorithm: " << name;
-  VLOG(5) << "compression algorithm for the data block: " << name;
-}
+DataBlock::DataBlock(Compression_Codec::CompressionCodec codec)
+    : compression_(NewBlockCodec(codec)), compressed_size_(0) {}
 
 DataBlock::~DataBlock() {}
 
@@ -204,6 +213,22 @@ std::string DataBlock::GetValue(size_t index) const {
   if (index >= data_items_.size()) return std::string();
   const DataItem& item = data_items_[index];
   return std::string(image_.data() + item.key_offset + item.key_size, item.value_size);
+}
+
+base::StringPiece DataBlock::KeyPiece(size_t index) const {
+  CHECK(index < data_items_.size() && !data_items_.empty())
+      << index << ", " << data_items_.size();
+  if (index >= data_items_.size()) return base::StringPiece();
+  const DataItem& item = data_items_[index];
+  return base::StringPiece(image_.data() + item.key_offset, item.key_size);
+}
+
+base::StringPiece DataBlock::ValuePiece(size_t index) const {
+  CHECK(index < data_items_.size() && !data_items_.empty())
+      << index << ", " << data_items_.size();
+  if (index >= data_items_.size()) return base::StringPiece();
+  const DataItem& item = data_items_[index];
+  return base::StringPiece(image_.data() + item.key_offset + item.key_size, item.value_size);
 }
 
 void DataBlock::CopyRecord(size_t index, std::string* key, std::string* value) const {
@@ -284,6 +309,34 @@ bool DataBlock::FromString(const char* stored, size_t size, util::Compression* c
     image_.assign(stored, size);
   }
   return ParseRecords();
+}
+
+bool DataBlock::Decode(const char* stored, size_t size, util::Compression* codec) {
+  if (codec == NULL) {
+    image_.assign(stored, size);
+  } else if (!codec->Uncompress(stored, size, &image_)) {
+    LOG(ERROR) << "uncompress failed!";
+    data_items_.clear();
+    return false;
+  }
+  return ParseImage();
+}
+
+char* DataBlock::PrepareImage(size_t size) {
+  // A block reused for blocks of one size resizes for nothing.
+  image_.resize(size);
+  return size == 0 ? NULL : &image_[0];
+}
+
+bool DataBlock::ParseImage() {
+  if (!HasMagic(image_, BlockInfo::kDataBlockMagic)) {
+    LOG(INFO) << "invalid data block header.";
+    data_items_.clear();
+    return false;
+  }
+  if (ParseRecords()) return true;
+  data_items_.clear();
+  return false;
 }
 
 bool DataBlock::ParseRecords() {

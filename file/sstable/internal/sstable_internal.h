@@ -35,6 +35,7 @@
 
 #include "base/basictypes.h"
 #include "base/scoped_ptr.h"
+#include "base/string_piece.h"
 #include "file/sstable/public/compression_codec.h"
 #include "util/compression/compression.h"
 
@@ -43,6 +44,13 @@ namespace file {
 class FileBase;
 
 namespace sstable {
+
+// A new codec object for `codec`, owned by the caller: "lzo", "zlib",
+// "gzip" or "snappy" for kLzo, kZlib, kGzip and kSnappy; null for
+// kUnCompress. Any other number is a fatal check ("not supported yet!"), as
+// is a codec that cannot be made; the result is then null. A codec object
+// serves one call at a time.
+util::Compression* NewBlockCodec(Compression_Codec::CompressionCodec codec);
 
 // The base of every piece: its image, its parser and the integer encodings
 // shared by all of them.
@@ -108,9 +116,8 @@ class BlockInfo {
 // ClearItems) or for reading (FromString, GetKey, GetValue).
 class DataBlock : public Block {
  public:
-  // Makes the codec object for kLzo, kZlib, kGzip and kSnappy; kUnCompress
-  // has none. Any other number is a fatal check ("not supported yet!"), as is
-  // a codec that cannot be made; the block then stores its images plain.
+  // Makes the codec object for `codec` with NewBlockCodec; kUnCompress has
+  // none. After a failed fatal check the block stores its images plain.
   explicit DataBlock(Compression_Codec::CompressionCodec codec);
   ~DataBlock() override;
 
@@ -134,6 +141,11 @@ class DataBlock : public Block {
   // is not below GetDataItemSize() is a fatal check; the result is then empty.
   std::string GetKey(size_t index) const;
   std::string GetValue(size_t index) const;
+  // The key and the value of parsed record `index` in place: valid while
+  // the block lives and is not parsed again. An index that is not below
+  // GetDataItemSize() is a fatal check; the result is then empty.
+  base::StringPiece KeyPiece(size_t index) const;
+  base::StringPiece ValuePiece(size_t index) const;
   // Sets *key and *value to the key and the value of parsed record `index`,
   // reusing their storage (what an iterator does at each step). An index that
   // is not below GetDataItemSize() is a fatal check; both are then emptied.
@@ -159,6 +171,18 @@ class DataBlock : public Block {
   // As the one above, over the `size` bytes at `stored` (a reader's buffer,
   // which the block does not keep).
   bool FromString(const char* stored, size_t size, util::Compression* codec);
+
+  // The reader's way to reuse a block's storage: sets the image from the
+  // `size` bytes at `stored` (not kept), uncompressed with `codec` (not
+  // owned; null for plain blocks), and parses it, with FromString's checks
+  // and records. After a failure the block holds no records.
+  bool Decode(const char* stored, size_t size, util::Compression* codec);
+  // For a reader that reads a plain block straight into the block: room for
+  // an image of `size` bytes, valid until the next call on the block, to be
+  // filled and then parsed with ParseImage (FromString's checks and records;
+  // after a failure the block holds no records).
+  char* PrepareImage(size_t size);
+  bool ParseImage();
 
   // The block's own codec object; null for kUnCompress.
   util::Compression* compression() const { return compression_.get(); }
