@@ -19,16 +19,12 @@ class DoneIterator : public SSTable::Iterator {
 
 bool InRange(int64 value, int64 low, int64 high) { return value >= low && value <= high; }
 
-// Seeks to `offset` and reads `length` bytes into *bytes. Sets *status to
-// the result of the step that ran last; *sought tells whether the seek
-// succeeded. True when all `length` bytes came.
-bool ReadRange(FileBase* file, int64 offset, int64 length, std::string* bytes,
-               Status* status, bool* sought) {
-  *status = file->Seek(offset, FileBase::kSeekSet);
-  *sought = status->ok();
-  if (!*sought) return false;
-  *status = file->Read(length, bytes);
-  return status->ok() && static_cast<int64>(bytes->size()) == length;
+// Reads exactly the `length` bytes at `offset` into `buffer` with one
+// positioned read; false when they do not all come.
+bool ReadExactly(const FileBase* file, int64 offset, int64 length, char* buffer) {
+  if (length == 0) return true;
+  int64 got = 0;
+  return file->ReadAt(offset, length, buffer, &got).ok() && got == length;
 }
 
 }  // namespace
@@ -47,17 +43,17 @@ bool SSTable::Impl::LoadFileInfo(FileBase* file, sstable::DataIndex* data_index,
                                  sstable::FileInfo* file_info,
                                  sstable::FileTrailer* trailer) {
   const int64 trailer_size = sstable::FileTrailer::TrailerSize();
-  Status status = file->Seek(-trailer_size, FileBase::kSeekEnd);
+  const Status status = file->Seek(-trailer_size, FileBase::kSeekEnd);
   if (!status.ok()) {
     LOG(ERROR) << status.ToString();
     return false;
   }
   // Every offset below is checked against the data part of the file, which
-  // ends where the trailer starts.
+  // ends where the trailer starts. Each piece is read with one exact
+  // positioned read, the data index straight into the index.
   const int64 limit = file->Position();
-  std::string bytes;
-  status = file->Read(trailer_size, &bytes);
-  if (limit < 0 || !status.ok() || static_cast<int64>(bytes.size()) != trailer_size) {
+  std::string bytes(static_cast<size_t>(trailer_size), '\0');
+  if (limit < 0 || !ReadExactly(file, limit, trailer_size, &bytes[0])) {
     LOG(ERROR) << "Read file trailer failed.";
     return false;
   }
@@ -78,9 +74,9 @@ bool SSTable::Impl::LoadFileInfo(FileBase* file, sstable::DataIndex* data_index,
     LOG(ERROR) << "get invalid file info length: " << file_info_length;
     return false;
   }
-  bool sought;
-  if (!ReadRange(file, file_info_offset, file_info_length, &bytes, &status, &sought)) {
-    LOG(ERROR) << (sought ? std::string("read file info failed") : status.ToString());
+  bytes.resize(static_cast<size_t>(file_info_length));
+  if (!ReadExactly(file, file_info_offset, file_info_length, &bytes[0])) {
+    LOG(ERROR) << "read file info failed";
     return false;
   }
   if (!file_info->FromString(bytes)) {
@@ -104,19 +100,21 @@ bool SSTable::Impl::LoadFileInfo(FileBase* file, sstable::DataIndex* data_index,
     LOG(ERROR) << "get invalid data index length: " << index_length;
     return false;
   }
-  if (!ReadRange(file, data_index_offset, index_length, &bytes, &status, &sought)) {
-    LOG(ERROR) << (sought ? std::string("fread failed.") : status.ToString());
+  if (!ReadExactly(file, data_index_offset, index_length,
+                   data_index->PrepareImage(static_cast<size_t>(index_length)))) {
+    LOG(ERROR) << "fread failed.";
     return false;
   }
   // An empty image is an index without entries; anything else must parse,
   // and every block must lie in the data part, each starting where the one
   // before it started or later.
-  bool valid = bytes.empty() || data_index->FromString(bytes);
+  bool valid = index_length == 0 || data_index->ParseImage();
   const int blocks = valid ? data_index->GetBlockSize() : 0;
-  for (int i = 0; valid && i < blocks; ++i) {
+  int64 end = file_info_offset;
+  for (int i = blocks - 1; valid && i >= 0; --i) {
     const int64 begin = data_index->GetOffset(i);
-    const int64 end = i + 1 < blocks ? data_index->GetOffset(i + 1) : file_info_offset;
-    valid = begin >= 0 && begin <= end && end <= file_info_offset;
+    valid = begin >= 0 && begin <= end;
+    end = begin;
   }
   if (!valid) {
     LOG(ERROR) << "parse data index failed, invalid format.";

@@ -35,6 +35,25 @@ bool ReadVintLength(const char** cursor, const char* end, int32* length) {
   return true;
 }
 
+// The first four bytes of a key, most significant first, padded with zero
+// bytes: when two prefixes differ they order their keys as the bytes do.
+uint32 KeyPrefix(const char* key, size_t size) {
+  uint32 prefix = 0;
+  for (size_t i = 0; i < 4; ++i) {
+    prefix = (prefix << 8) | (i < size ? static_cast<uint8>(key[i]) : 0);
+  }
+  return prefix;
+}
+
+// Byte order of two keys (bytes unsigned, a proper prefix first): below 0,
+// 0 or above 0.
+int KeyOrder(const char* a, size_t a_size, const char* b, size_t b_size) {
+  const size_t common = a_size < b_size ? a_size : b_size;
+  const int order = common == 0 ? 0 : memcmp(a, b, common);
+  if (order != 0) return order;
+  return a_size < b_size ? -1 : (a_size > b_size ? 1 : 0);
+}
+
 // Appends one file-info entry.
 void AppendFileInfoItem(const std::string& key, const std::string& value,
                         std::string* image) {
@@ -254,9 +273,7 @@ bool DataBlock::KeyLess(size_t index, const std::string& key) const {
       << index << ", " << data_items_.size();
   if (index >= data_items_.size()) return false;
   const DataItem& item = data_items_[index];
-  const size_t common = item.key_size < key.size() ? item.key_size : key.size();
-  const int order = memcmp(image_.data() + item.key_offset, key.data(), common);
-  return order < 0 || (order == 0 && item.key_size < key.size());
+  return KeyOrder(image_.data() + item.key_offset, item.key_size, key.data(), key.size()) < 0;
 }
 
 bool DataBlock::MakeStoredImage(std::string* stored) const {
@@ -390,24 +407,39 @@ void DataIndex::AddDataBlockInfo(int compress_data_size, int uncompress_data_siz
 std::string DataIndex::ToString() const { return buffer_; }
 
 bool DataIndex::FromString(const std::string& image) {
-  if (!HasMagic(image, BlockInfo::kIndexBlockMagic)) {
+  image_ = image;
+  return ParseImage();
+}
+
+char* DataIndex::PrepareImage(size_t size) {
+  image_.resize(size);
+  return size == 0 ? NULL : &image_[0];
+}
+
+bool DataIndex::ParseImage() {
+  if (!HasMagic(image_, BlockInfo::kIndexBlockMagic)) {
     LOG(ERROR) << "invalid data index header";
     return false;
   }
   block_info_.clear();
-  const char* const end = image.data() + image.size();
-  const char* pos = image.data() + BlockInfo::kMagicSize;
+  const char* const begin = image_.data();
+  const char* const end = begin + image_.size();
+  const char* pos = begin + BlockInfo::kMagicSize;
+  // Entries are at least 13 bytes: the slots are reserved once.
+  block_info_.reserve(image_.size() / 13);
   while (pos < end) {
-    DataBlockInfo info;
+    const char* const entry = pos;
+    int64 offset;
+    int32 data_size;
     int32 key_size;
-    if (!ReadInt64(&pos, end, &info.offset_) || !ReadInt32(&pos, end, &info.data_size_) ||
-        !ReadVintLength(&pos, end, &key_size)) {
+    if (image_.size() > 0xFFFFFFFFu || !ReadInt64(&pos, end, &offset) ||
+        !ReadInt32(&pos, end, &data_size) || !ReadVintLength(&pos, end, &key_size)) {
       LOG(ERROR) << "incomplete file, " << PositionText(pos, end);
       return false;
     }
-    info.key_.assign(pos, key_size);
+    EntrySlot slot = {static_cast<uint32>(entry - begin), KeyPrefix(pos, key_size)};
+    block_info_.push_back(slot);
     pos += key_size;
-    block_info_.push_back(info);
   }
   return true;
 }
@@ -417,23 +449,35 @@ int DataIndex::GetBlockSize() const { return static_cast<int>(block_info_.size()
 int64 DataIndex::GetOffset(size_t index) const {
   CHECK(index < block_info_.size());
   if (index >= block_info_.size()) return -1;
-  return block_info_[index].offset_;
+  const char* pos = image_.data() + block_info_[index].entry_offset;
+  return BytesToInt64(&pos);
+}
+
+bool DataIndex::FirstKeyLess(size_t index, const std::string& key, uint32 key_prefix) const {
+  const EntrySlot& slot = block_info_[index];
+  if (slot.key_prefix != key_prefix) return slot.key_prefix < key_prefix;
+  // The entry was checked at parse: its key length and key fit.
+  const char* pos = image_.data() + slot.entry_offset + 12;
+  int32 key_size = 0;
+  ReadVint(&pos, image_.data() + image_.size(), &key_size);
+  return KeyOrder(pos, key_size, key.data(), key.size()) < 0;
 }
 
 int DataIndex::FindMinimalBlock(const std::string& key) const {
+  const uint32 key_prefix = KeyPrefix(key.data(), key.size());
   int begin = 0;
   int end = GetBlockSize() - 1;
   int mid = 0;
   while (begin <= end) {
     mid = (begin + end) / 2;
     VLOG(6) << "begin: " << begin << "; mid: " << mid << "; end: " << end;
-    if (block_info_[mid].key_ < key) {
+    if (FirstKeyLess(mid, key, key_prefix)) {
       begin = mid + 1;
     } else {
       end = mid - 1;
     }
   }
-  if (block_info_[mid].key_ < key) return mid;
+  if (FirstKeyLess(mid, key, key_prefix)) return mid;
   return mid == 0 ? 0 : mid - 1;
 }
 

@@ -231,12 +231,6 @@ class DataBlock : public Block {
 // (for the last block, to the file info offset).
 class DataIndex : public Block {
  public:
-  struct DataBlockInfo {
-    int64 offset_;
-    int32 data_size_;
-    std::string key_;
-  };
-
   DataIndex();
   ~DataIndex() override;
 
@@ -250,8 +244,14 @@ class DataIndex : public Block {
 
   // Parses the entries of `image`, replacing those parsed before. A wrong
   // magic logs "invalid data index header" at ERROR, an entry that does not
-  // fit "incomplete file, " and the positions; both give false.
+  // fit (or an image of 4 GiB or more) "incomplete file, " and the
+  // positions; both give false. The index keeps a copy of the image.
   bool FromString(const std::string& image) override;
+  // For a reader that reads the image straight into the index: room for an
+  // image of `size` bytes, valid until the next call on the index, to be
+  // filled and then parsed with ParseImage (FromString's checks and records).
+  char* PrepareImage(size_t size);
+  bool ParseImage();
 
   // The number of parsed entries.
   int GetBlockSize() const;
@@ -261,11 +261,24 @@ class DataIndex : public Block {
 
   // The block at which a search for `key` starts: the last block whose first
   // key is less than `key` (byte order), or 0 when there is none. The index
-  // must hold at least one parsed entry.
+  // must hold at least one parsed entry. Keys are compared in the image.
   int FindMinimalBlock(const std::string& key) const;
 
  private:
-  std::vector<DataBlockInfo> block_info_;  // parsed entries
+  // One parsed entry: where it starts in image_, and the first four bytes
+  // of its key, most significant first and padded with zero bytes, which
+  // order most keys without looking at the image.
+  struct EntrySlot {
+    uint32 entry_offset;
+    uint32 key_prefix;
+  };
+
+  // Whether the first key of entry `index` sorts before `key`, whose prefix
+  // is `key_prefix`.
+  bool FirstKeyLess(size_t index, const std::string& key, uint32 key_prefix) const;
+
+  std::string image_;                 // the last parsed image
+  std::vector<EntrySlot> block_info_;  // parsed entries of image_
   std::string buffer_;                     // the image being built
   int64 last_offset_;                      // offset of the next entry added
 
