@@ -124,10 +124,17 @@ bool SSTable::Impl::LoadFileInfo(FileBase* file, sstable::DataIndex* data_index,
 }
 
 bool SSTable::Impl::LoadFile(const std::string& path) {
+  // A loaded Impl fails the check of the other LoadFile without opening the
+  // file again.
+  return LoadFile(path, file_base_.get() != NULL ? NULL : FileBase::Open(path, FileBase::kRead));
+}
+
+bool SSTable::Impl::LoadFile(const std::string& path, FileBase* file) {
+  scoped_ptr<FileBase> opened(file);
   CHECK(!file_base_.get()) << "the sstable is already opened.";
   if (file_base_.get() != NULL) return false;
   path_ = path;
-  file_base_.reset(FileBase::Open(path, FileBase::kRead));
+  file_base_.reset(opened.release());
   if (file_base_.get() == NULL) {
     LOG(ERROR) << "open sstable failed: " << path;
     return false;

@@ -41,6 +41,10 @@ class SSTable::Impl {
   // failed: " and the path when the file cannot be opened. Loading an Impl
   // twice is a fatal check; the result is then false.
   bool LoadFile(const std::string& path);
+  // As LoadFile, over `file` (owned; opened for reading), which `path` names
+  // in records: the seam through which tests give a table a file of their
+  // own. A null `file` is a file that cannot be opened.
+  bool LoadFile(const std::string& path, FileBase* file);
 
   // Reads data block `block_id` and parses it into `block` (made with any
   // codec number: the block source uncompresses with a codec object of the
