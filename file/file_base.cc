@@ -1,5 +1,7 @@
 #include "file/file_base.h"
 
+#include <sys/stat.h>
+
 #include "base/logging.h"
 #include "base/string_util.h"
 #include "file/file_posix.h"
@@ -42,6 +44,18 @@ FSType GetFileType(const std::string& path) {
   return kUnknown;
 }
 
+std::string DescribeNonRegularFile(const std::string& path) {
+  struct stat info;
+  if (GetFileType(path) != kPosix || stat(path.c_str(), &info) != 0) return std::string();
+  if (S_ISREG(info.st_mode)) return std::string();
+  if (S_ISFIFO(info.st_mode)) return "a FIFO";
+  if (S_ISSOCK(info.st_mode)) return "a socket";
+  if (S_ISCHR(info.st_mode)) return "a character device";
+  if (S_ISBLK(info.st_mode)) return "a block device";
+  if (S_ISDIR(info.st_mode)) return "a directory";
+  return "a special file";
+}
+
 Status FileBase::Open(const std::string& path, Mode mode, FileBase** file_obj) {
   switch (GetFileType(path)) {
     case kPosix:
@@ -71,6 +85,8 @@ FileBase* FileBase::OpenOrDie(const std::string& path, Mode mode) {
   CHECK(file_obj);
   return file_obj;
 }
+
+MappedFile* FileBase::MapReadOnly() { return NULL; }
 
 bool FileBase::Exists(const std::string& path) {
   return GetFileType(path) == kPosix && FilePosix::Exists(path);

@@ -67,6 +67,15 @@ enum FSType { kPosix = 0, kHdfs = 1, kSocket = 2, kUnknown = 3 };
 // (another letter case, an empty scheme) gives kUnknown.
 FSType GetFileType(const std::string& path);
 
+// What kind of file a local `path` names when it is not a regular file, for
+// a record that says why it cannot be read as one: "a FIFO", "a socket", "a
+// character device", "a block device", "a directory" or "a special file".
+// Symbolic links are followed. Empty for a regular file, for a path that does
+// not exist or cannot be examined, and for a path that is not local.
+std::string DescribeNonRegularFile(const std::string& path);
+
+class MappedFile;
+
 // An open file. Deleting the object closes the file.
 class FileBase {
  public:
@@ -107,7 +116,9 @@ class FileBase {
   // True once a read has tried to go past the last byte.
   virtual bool Eof() const = 0;
 
-  // Opens `path` in `mode`. Sets *file_obj to the new object (owned by the
+  // Opens `path` in `mode`. Opening for reading never blocks: a path that
+  // is not a regular file (a FIFO, a socket, a device, a directory) is not
+  // opened (see DescribeNonRegularFile for the reason). Sets *file_obj to the new object (owned by the
   // caller in every case, also when opening failed) for local and socket
   // paths; leaves it unchanged for other types. Unsupported when the type
   // has no implementation; otherwise what the implementation's open gives.
@@ -146,6 +157,16 @@ class FileBase {
 
   virtual Status OpenInternal(const std::string& path, Mode mode) = 0;
   virtual bool IsSeekable() const = 0;
+
+  // Declared after the other virtual operations to keep their slots.
+ public:
+  // Maps the whole file, as long as it is now, read-only for a reader that
+  // copies bytes straight from memory (see file/mapped_file.h); null when
+  // this kind of file cannot be mapped, was not opened for reading, is empty,
+  // or the mapping fails; the caller then reads with ReadAt. The mapping
+  // belongs to the caller and may outlive the file object. This default
+  // gives null.
+  virtual MappedFile* MapReadOnly();
 
  private:
   DISALLOW_COPY_AND_ASSIGN(FileBase);

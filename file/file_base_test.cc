@@ -142,8 +142,8 @@ TEST(FilePosixDeathTest, OpenInternalMisuse) {
   EXPECT_DEATH(
       {
         OpenableFilePosix file;
-        file.OpenInternal("/dev/null", file::FileBase::kRead);
-        file.OpenInternal("/dev/null", file::FileBase::kRead);
+        file.OpenInternal(TAVO_SOURCE_ROOT "/file/file_base.h", file::FileBase::kRead);
+        file.OpenInternal(TAVO_SOURCE_ROOT "/file/file_base.h", file::FileBase::kRead);
       },
       "Check failed: file_ == NULL. the file is already opened.");
   EXPECT_DEATH(

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include "base/logging.h"
 #include "base/safe_strerror_posix.h"
 #include "base/string_util.h"
+#include "file/mapped_file.h"
 
 namespace file {
 
@@ -77,6 +79,24 @@ Status DeleteTree(const std::string& path, bool* kept) {
   return result;
 }
 
+// Opens `path` for reading as a stream, or null when it cannot be opened or
+// is not a regular file. The descriptor is opened without blocking, so a
+// FIFO without a writer, or a device, is refused at once instead of waiting.
+FILE* OpenRegularFileForReading(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return NULL;
+  struct stat info;
+  const int flags = fcntl(fd, F_GETFL);
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 ||
+      fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    close(fd);
+    return NULL;
+  }
+  FILE* stream = fdopen(fd, "r");
+  if (stream == NULL) close(fd);
+  return stream;
+}
+
 typedef std::string (*JoinFunction)(const std::string& dir, const std::string& name);
 
 // Appends to *out the entries of `dir` (joined with `join`) whose IsDir is
@@ -112,7 +132,7 @@ Status FilePosix::OpenInternal(const std::string& path, Mode mode) {
     CHECK(false) << "invalid mode type: " << static_cast<int>(mode);
     return Status::IOError(StringPrintf("invalid mode type: %d", static_cast<int>(mode)));
   }
-  file_ = fopen(path.c_str(), mode_string);
+  file_ = mode == kRead ? OpenRegularFileForReading(path) : fopen(path.c_str(), mode_string);
   if (file_ == NULL) {
     return Status::IOError(StringPrintf("path %s with mode %s", path.c_str(), mode_string));
   }
@@ -181,6 +201,12 @@ FileBase::size_type FilePosix::Position() const {
 }
 
 bool FilePosix::Eof() const { return feof(file_) != 0; }
+
+MappedFile* FilePosix::MapReadOnly() {
+  struct stat info;
+  if (file_ == NULL || fstat(fileno(file_), &info) != 0 || !S_ISREG(info.st_mode)) return NULL;
+  return MappedFile::Map(fileno(file_), static_cast<int64>(info.st_size));
+}
 
 bool FilePosix::Exists(const std::string& path) { return base::file::Exists(path); }
 

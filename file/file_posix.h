@@ -31,6 +31,8 @@ class FilePosix : public FileBase {
   Status Flush() override;
   size_type Position() const override;
   bool Eof() const override;
+  // Maps the bytes the file holds now (buffered writes not included).
+  MappedFile* MapReadOnly() override;
 
   static bool Exists(const std::string& path);
   static bool IsDir(const std::string& path);
@@ -44,7 +46,8 @@ class FilePosix : public FileBase {
  protected:
   // Opens the stream. A second open, or a mode outside kAppend..kRead, is a
   // fatal check. IOError "path <path> with mode <mode string>" when the C
-  // library cannot open it.
+  // library cannot open it, and for kRead also when the path is not a
+  // regular file: a read open never waits (for the writer of a FIFO, say).
   Status OpenInternal(const std::string& path, Mode mode) override;
   bool IsSeekable() const override;
 

@@ -3,8 +3,11 @@
 #include <errno.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +20,7 @@
 #include "base/safe_strerror_posix.h"
 #include "base/scoped_ptr.h"
 #include "file/file_test_util.h"
+#include "file/mapped_file.h"
 #include "gtest/gtest.h"
 
 namespace {
@@ -143,13 +147,112 @@ TEST_F(FilePosixTest, NegativeLengths) {
 }
 
 TEST_F(FilePosixTest, ShortReadBeforeTheEndFails) {
-  // A directory opens as a stream on Linux, but reading it fails.
-  scoped_ptr<FileBase> file(FileBase::Open(dir_, FileBase::kRead));
+  // A regular file of the proc file system whose first bytes cannot be read
+  // (nothing is mapped at address 0).
+  scoped_ptr<FileBase> file(FileBase::Open("/proc/self/mem", FileBase::kRead));
   ASSERT_TRUE(file != NULL);
   std::string result = "stale";
   EXPECT_EQ("IO error : read faile", file->Read(10, &result).ToString());
   EXPECT_EQ("", result);
   EXPECT_FALSE(file->Eof());
+}
+
+// Opening for reading refuses at once what is not a regular file; the
+// reason can be asked for. Each open runs in a child with an alarm set, so
+// an open that would wait fails the test instead of hanging it.
+TEST_F(FilePosixTest, ReadOpenRefusesWhatIsNotARegularFile) {
+  const std::string fifo = dir_ + "/fifo";
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  const std::string socket_path = dir_ + "/socket";
+  const int socket_fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(socket_fd, 0);
+  struct sockaddr_un address;
+  memset(&address, 0, sizeof(address));
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socket_path.size(), sizeof(address.sun_path));
+  strncpy(address.sun_path, socket_path.c_str(), sizeof(address.sun_path) - 1);
+  ASSERT_EQ(0, bind(socket_fd, reinterpret_cast<struct sockaddr*>(&address), sizeof(address)));
+  const std::string link_to_fifo = dir_ + "/link";
+  ASSERT_EQ(0, symlink(fifo.c_str(), link_to_fifo.c_str()));
+  const struct {
+    std::string path;
+    const char* kind;
+  } kCases[] = {
+      {fifo, "a FIFO"},           {link_to_fifo, "a FIFO"},
+      {socket_path, "a socket"},  {"/dev/null", "a character device"},
+      {dir_, "a directory"},      {ten_, ""},
+      {dir_ + "/missing", ""},    {"other://" + ten_, ""},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(c.kind, file::DescribeNonRegularFile(c.path)) << c.path;
+    if (*c.kind == '\0') continue;
+    const std::string path = c.path;
+    const int code = RunInChild([&path]() {
+      alarm(10);
+      FileBase* opened = NULL;
+      const Status status = FileBase::Open(path, FileBase::kRead, &opened);
+      scoped_ptr<FileBase> file(opened);
+      if (status.ToString() != "IO error : path " + path + " with mode r") return 2;
+      return FileBase::Open(path, FileBase::kRead) == NULL ? 0 : 3;
+    });
+    EXPECT_EQ(0, code) << c.path;
+  }
+  close(socket_fd);
+  // Writing opens are not changed: a device still opens for writing.
+  scoped_ptr<FileBase> null_device(FileBase::Open("/dev/null", FileBase::kWrite));
+  EXPECT_TRUE(null_device != NULL);
+}
+
+TEST_F(FilePosixTest, MapReadOnly) {
+  scoped_ptr<FileBase> file(FileBase::Open(ten_, FileBase::kRead));
+  ASSERT_TRUE(file != NULL);
+  scoped_ptr<file::MappedFile> mapped(file->MapReadOnly());
+  ASSERT_TRUE(mapped != NULL);
+  EXPECT_EQ(10, mapped->size());
+  char bytes[10];
+  ASSERT_TRUE(mapped->Read(3, 4, bytes));
+  EXPECT_EQ("3456", std::string(bytes, 4));
+  EXPECT_FALSE(mapped->Read(8, 3, bytes));
+
+  // The mapping outlives the file object.
+  file.reset();
+  ASSERT_TRUE(mapped->Read(0, 10, bytes));
+  EXPECT_EQ("0123456789", std::string(bytes, 10));
+
+  // An empty file cannot be mapped; a file being written maps what was flushed.
+  const std::string path = dir_ + "/w";
+  file.reset(FileBase::Open(path, FileBase::kWrite));
+  ASSERT_TRUE(file != NULL);
+  EXPECT_TRUE(file->MapReadOnly() == NULL);
+  EXPECT_TRUE(file->Write("abc", 3).ok());
+  EXPECT_TRUE(file->Flush().ok());
+  mapped.reset(file->MapReadOnly());
+  ASSERT_TRUE(mapped != NULL);
+  EXPECT_EQ(3, mapped->size());
+}
+
+// A file shortened while open: mapped reads of the lost pages fail, and so
+// do positioned reads, which come back short; the bytes still there read.
+TEST_F(FilePosixTest, FileShortenedWhileOpen) {
+  const int64 page = sysconf(_SC_PAGESIZE);
+  const std::string path = dir_ + "/pages";
+  std::string contents;
+  for (int64 i = 0; i < 3 * page; ++i) contents.push_back(static_cast<char>('a' + i % 26));
+  WriteRaw(path, contents);
+  scoped_ptr<FileBase> file(FileBase::Open(path, FileBase::kRead));
+  ASSERT_TRUE(file != NULL);
+  scoped_ptr<file::MappedFile> mapped(file->MapReadOnly());
+  ASSERT_TRUE(mapped != NULL);
+  ASSERT_EQ(0, truncate(path.c_str(), page));
+  std::vector<char> bytes(static_cast<size_t>(page));
+  EXPECT_FALSE(mapped->Read(2 * page, static_cast<size_t>(page), bytes.data()));
+  int64 got = -1;
+  EXPECT_TRUE(file->ReadAt(2 * page, page, bytes.data(), &got).ok());
+  EXPECT_EQ(0, got);
+  ASSERT_TRUE(mapped->Read(0, static_cast<size_t>(page), bytes.data()));
+  EXPECT_EQ(contents.substr(0, static_cast<size_t>(page)), std::string(bytes.begin(), bytes.end()));
+  EXPECT_TRUE(file->ReadAt(page - 4, page, bytes.data(), &got).ok());
+  EXPECT_EQ(4, got);
 }
 
 TEST_F(FilePosixTest, Seek) {

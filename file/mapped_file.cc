@@ -1,0 +1,135 @@
+#include "file/mapped_file.h"
+
+#include <pthread.h>
+#include <setjmp.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/mman.h>
+
+#include <atomic>
+#include <limits>
+#include <mutex>
+
+namespace file {
+
+namespace {
+
+// The signal that a read of a mapped page past the end of a shortened file
+// raises. Both Linux and macOS raise SIGBUS; this is the one place to change
+// should a platform raise another.
+const int kFaultSignal = SIGBUS;
+
+// The bytes that one Read on this thread is copying, and where to go when a
+// fault hits them.
+struct FaultGuard {
+  const char* begin;
+  const char* end;
+  sigjmp_buf env;
+};
+
+// The armed guard of this thread, or null. Volatile: the store before the
+// copy is read only by the signal handler, so without it the compiler may
+// drop the store as dead.
+thread_local FaultGuard* volatile current_guard = NULL;
+
+// The handler that was installed before ours; filled in once, before ours is
+// installed, and only read afterwards.
+struct sigaction previous_action;
+
+std::once_flag install_once;
+
+// Gives a fault that is not ours to what the host had installed: its
+// handler, run with the signal mask it asked for; or the default action,
+// also for a real fault when the host ignores the signal (the kernel kills
+// the process then too; returning would only fault again). Async-signal-safe.
+void PassOn(int signal_number, siginfo_t* info, void* context) {
+  const bool has_handler = (previous_action.sa_flags & SA_SIGINFO) ||
+                           (previous_action.sa_handler != SIG_DFL &&
+                            previous_action.sa_handler != SIG_IGN);
+  if (!has_handler) {
+    const bool sent = info == NULL || info->si_code <= 0;
+    if (previous_action.sa_handler == SIG_IGN && sent) return;
+    struct sigaction default_action;
+    memset(&default_action, 0, sizeof(default_action));
+    default_action.sa_handler = SIG_DFL;
+    sigemptyset(&default_action.sa_mask);
+    sigaction(signal_number, &default_action, NULL);
+    raise(signal_number);
+    return;
+  }
+  sigset_t mask = previous_action.sa_mask;
+  if (!(previous_action.sa_flags & SA_NODEFER)) sigaddset(&mask, signal_number);
+  sigset_t saved;
+  pthread_sigmask(SIG_BLOCK, &mask, &saved);
+  if (previous_action.sa_flags & SA_SIGINFO) {
+    previous_action.sa_sigaction(signal_number, info, context);
+  } else {
+    previous_action.sa_handler(signal_number);
+  }
+  pthread_sigmask(SIG_SETMASK, &saved, NULL);
+}
+
+void OnFault(int signal_number, siginfo_t* info, void* context) {
+  FaultGuard* guard = current_guard;
+  const char* address = info != NULL ? static_cast<const char*>(info->si_addr) : NULL;
+  if (guard != NULL && address >= guard->begin && address < guard->end) {
+    siglongjmp(guard->env, 1);
+  }
+  PassOn(signal_number, info, context);
+}
+
+void InstallFaultHandler() {
+  struct sigaction action;
+  memset(&action, 0, sizeof(action));
+  action.sa_sigaction = &OnFault;
+  sigemptyset(&action.sa_mask);
+  // SA_NODEFER: the jump out of the handler does not restore the signal
+  // mask, so without it the signal would stay blocked and the next fault
+  // would kill the process.
+  action.sa_flags = SA_SIGINFO | SA_NODEFER | SA_ONSTACK;
+  sigaction(kFaultSignal, NULL, &previous_action);
+  sigaction(kFaultSignal, &action, NULL);
+}
+
+// Copies `n` bytes from `src`, inside a mapping, to `dst`; false when a
+// fault in the source cut the copy short.
+bool GuardedCopy(char* dst, const char* src, size_t n) {
+  FaultGuard guard;
+  guard.begin = src;
+  guard.end = src + n;
+  FaultGuard* const outer = current_guard;
+  if (sigsetjmp(guard.env, 0) != 0) {
+    current_guard = outer;
+    return false;
+  }
+  current_guard = &guard;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  memcpy(dst, src, n);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  current_guard = outer;
+  return true;
+}
+
+}  // namespace
+
+MappedFile* MappedFile::Map(int fd, int64 size) {
+  if (size <= 0 || static_cast<uint64>(size) > std::numeric_limits<size_t>::max()) {
+    return NULL;
+  }
+  std::call_once(install_once, &InstallFaultHandler);
+  void* data = mmap(NULL, static_cast<size_t>(size), PROT_READ, MAP_SHARED, fd, 0);
+  if (data == MAP_FAILED) return NULL;
+  return new MappedFile(static_cast<const char*>(data), size);
+}
+
+MappedFile::~MappedFile() {
+  munmap(const_cast<char*>(data_), static_cast<size_t>(size_));
+}
+
+bool MappedFile::Read(int64 offset, size_t n, char* dst) const {
+  if (offset < 0 || offset > size_ || n > static_cast<uint64>(size_ - offset)) return false;
+  if (n == 0) return true;
+  return GuardedCopy(dst, data_ + offset, n);
+}
+
+}  // namespace file

@@ -1,0 +1,57 @@
+// file::MappedFile: a read-only shared mapping of the first size() bytes of
+// a file, whose reads survive the file being shortened underneath them.
+//
+// Touching a mapped page that is no longer backed by the file raises SIGBUS.
+// Read copies under a fault guard: the first Map installs, once per process,
+// a SIGBUS handler that recovers a fault only when it hits the bytes that a
+// Read on the faulting thread is copying at that moment, and hands every
+// other SIGBUS to the handler that was installed before it (or to the default
+// action). A host that installs its own SIGBUS handler after the first Map
+// must pass on the faults it does not own to the handler it replaced.
+//
+// A MappedFile is immutable once made; any number of threads may Read from
+// it at once.
+#ifndef FILE_MAPPED_FILE_H_
+#define FILE_MAPPED_FILE_H_
+
+#include <stddef.h>
+
+#include "base/basictypes.h"
+
+namespace file {
+
+class MappedFile {
+ public:
+  // Maps the first `size` bytes of the open descriptor `fd` (not owned; may
+  // be closed afterwards) read-only. Null, without a log record, when `size`
+  // is not above 0 or the mapping fails. Installs the fault guard on first
+  // use. The mapping belongs to the caller.
+  static MappedFile* Map(int fd, int64 size);
+
+  // Unmaps.
+  ~MappedFile();
+
+  int64 size() const { return size_; }
+  // The first mapped byte, for tests; readers use Read, which survives a
+  // shortened file.
+  const char* data() const { return data_; }
+
+  // Copies the `n` bytes at `offset` into `dst`; true when all were copied.
+  // False when [offset, offset + n) is not inside the mapping, or when the
+  // pages are no longer backed by the file (it was shortened since it was
+  // mapped): the fault is recovered and `dst` may hold part of the bytes.
+  // No log record (the caller logs with its own context). Thread-safe.
+  bool Read(int64 offset, size_t n, char* dst) const;
+
+ private:
+  MappedFile(const char* data, int64 size) : data_(data), size_(size) {}
+
+  const char* const data_;
+  const int64 size_;
+
+  DISALLOW_COPY_AND_ASSIGN(MappedFile);
+};
+
+}  // namespace file
+
+#endif  // FILE_MAPPED_FILE_H_
