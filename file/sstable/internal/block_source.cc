@@ -1,7 +1,6 @@
 #include "file/sstable/internal/block_source.h"
 
 #include "base/logging.h"
-#include "base/scoped_ptr.h"
 #include "base/string_util.h"
 
 namespace file {
@@ -32,12 +31,13 @@ std::string* ThreadScratch() {
 }  // namespace
 
 BlockSource::BlockSource(const std::string& path, FileBase* file, const DataIndex* data_index,
-                         const FileTrailer* trailer)
+                         const FileTrailer* trailer, MappedFile* mapping)
     : path_(path),
       file_(file),
       data_index_(data_index),
       trailer_(trailer),
       codec_(trailer->get_compression_codec()),
+      mapping_(mapping),
       failed_(false) {}
 
 BlockSource::~BlockSource() {}
@@ -95,6 +95,13 @@ bool BlockSource::Load(int block_id, DataBlock* block, bool* read) const {
 
 bool BlockSource::ReadBytes(int block_id, int64 offset, int64 length, char* buffer) const {
   if (length == 0) return true;
+  if (mapping_.get() != NULL) {
+    if (mapping_->Read(offset, static_cast<size_t>(length), buffer)) return true;
+    ReadFailed(block_id, Status::IOError(StringPrintf(
+                             "the %lld bytes at offset %lld are no longer in the file",
+                             static_cast<long long>(length), static_cast<long long>(offset))));
+    return false;
+  }
   int64 got = 0;
   Status status = file_->ReadAt(offset, length, buffer, &got);
   if (status.ok() && got == length) return true;

@@ -2,10 +2,12 @@
 // block.
 //
 // A block's file range comes from the data index (block i ends where block
-// i+1 starts, the last one at the file info), its bytes from a positioned
-// read of the file, and it is uncompressed with a codec object of the
-// calling thread's own (one per codec number and thread, made at first use)
-// straight into the block's image, then parsed. The index and the trailer
+// i+1 starts, the last one at the file info). Its bytes are copied once from
+// the file's mapping, when the table has one, or read with a positioned read
+// otherwise: a plain block straight into the block's image; a compressed one
+// into a buffer of the calling thread's, reused from read to read, then
+// uncompressed into the image with a codec object of the thread's own (one
+// per codec number and thread, made at first use). The image is then parsed. The index and the trailer
 // were checked at load: every range lies inside the data part of the file.
 //
 // A block that cannot be read or decoded is logged every time: one ERROR
@@ -24,7 +26,9 @@
 
 #include "base/basictypes.h"
 #include "base/mutex.h"
+#include "base/scoped_ptr.h"
 #include "file/file_base.h"
+#include "file/mapped_file.h"
 #include "file/sstable/internal/sstable_internal.h"
 
 namespace file {
@@ -33,10 +37,11 @@ namespace sstable {
 class BlockSource {
  public:
   // Blocks of `file` as `data_index` and `trailer` describe them; all three
-  // are not owned and must outlive the source. `path` names the table in
-  // records. The trailer's codec number must be one of 0 to 4.
+  // are not owned and must outlive the source. `mapping` (owned; null for
+  // none) is the file's mapping, read in place of the file. `path` names the
+  // table in records. The trailer's codec number must be one of 0 to 4.
   BlockSource(const std::string& path, FileBase* file, const DataIndex* data_index,
-              const FileTrailer* trailer);
+              const FileTrailer* trailer, MappedFile* mapping);
   ~BlockSource();
 
   // The number of data blocks.
@@ -63,6 +68,10 @@ class BlockSource {
   // block, when not all came.
   bool ReadBytes(int block_id, int64 offset, int64 length, char* buffer) const;
 
+  // Whether blocks are copied from a mapping (so reading ahead gains
+  // nothing).
+  bool mapped() const { return mapping_.get() != NULL; }
+
   // The most recent read failure; OK when every read succeeded.
   Status GetStatus() const;
 
@@ -79,6 +88,7 @@ class BlockSource {
   const DataIndex* const data_index_;
   const FileTrailer* const trailer_;
   const Compression_Codec::CompressionCodec codec_;
+  const scoped_ptr<MappedFile> mapping_;
 
   // Set once a read failed: until then GetStatus takes no lock.
   mutable std::atomic<bool> failed_;

@@ -7,6 +7,9 @@
 
 DEFINE_int32(on_disk_sstable_block_cache, 128,
              "max # of item in the block cache for one on disk sstable");
+DEFINE_bool(on_disk_sstable_mmap, true,
+            "map the file of each on disk sstable and copy its blocks from the mapping; "
+            "turn off for hosts that handle SIGBUS themselves");
 
 namespace file {
 namespace sstable {
@@ -43,6 +46,10 @@ OnDiskSSTable::OnDiskSSTable()
 
 OnDiskSSTable::~OnDiskSSTable() { block_cache_->Clear(); }
 
+void OnDiskSSTable::Init() {
+  if (FLAGS_on_disk_sstable_mmap) impl()->MapFile();
+}
+
 SSTable::Iterator* OnDiskSSTable::Seek(const std::string& key) const {
   return new OnDiskIterator(this, key);
 }
@@ -59,6 +66,8 @@ base::shared_ptr<DataBlock> OnDiskSSTable::LoadDiskDataBlock(int block_id, ReadA
                                                              int64 ahead) const {
   base::shared_ptr<DataBlock> block;
   if (block_cache_->Get(block_id, &block)) return block;
+  // A mapping is copied from block by block: reading ahead gains nothing.
+  if (impl()->block_source().mapped()) return MakeBlock(block_id, NULL, 0);
   const bool held =
       window != NULL && block_id >= window->first_block && block_id < window->end_block;
   if (!held && (window == NULL || ahead <= 0)) return MakeBlock(block_id, NULL, 0);

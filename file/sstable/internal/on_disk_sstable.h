@@ -11,7 +11,11 @@
 // after eviction. Iterators give their records in place, from the held
 // block.
 //
-// A forward iterator that walks on with Next reads the following blocks
+// Unless the flag on_disk_sstable_mmap is off, the table maps its file at
+// open and copies each block once from the mapping (a file shortened while
+// open makes the blocks past its end fail to load). Otherwise, and when the
+// file cannot be mapped, blocks are read with positioned reads, and a
+// forward iterator that walks on with Next reads the following blocks
 // ahead, many in one read (16 KiB at its second crossing into a following
 // block, doubling up to 128 KiB), and keeps those bytes for itself; each
 // block is parsed and cached only when the walk reaches it, as without the
@@ -35,6 +39,10 @@
 // The number of parsed blocks each on-disk table caches, taken as an unsigned
 // 32-bit number when a table is made.
 DECLARE_int32(on_disk_sstable_block_cache);
+// Whether each on-disk table maps its file when it is opened and copies data
+// blocks from the mapping (positioned reads when the file cannot be mapped).
+// Off for hosts that handle SIGBUS themselves; see file/mapped_file.h.
+DECLARE_bool(on_disk_sstable_mmap);
 
 namespace file {
 namespace sstable {
@@ -59,6 +67,10 @@ class OnDiskSSTable : public SSTable {
   OnDiskSSTable();
   // Clears the cache, then closes the file.
   ~OnDiskSSTable() override;
+
+  // Maps the file, unless the flag on_disk_sstable_mmap is off; called by
+  // SSTable::Open after loading.
+  void Init() override;
 
   // A new OnDiskIterator at the first record whose key is not less than
   // `key`.

@@ -27,6 +27,18 @@ bool ReadExactly(const FileBase* file, int64 offset, int64 length, char* buffer)
   return file->ReadAt(offset, length, buffer, &got).ok() && got == length;
 }
 
+// Logs why `path` cannot be opened as a table: "open sstable failed: " and
+// the path, and what it is when it is not a regular file (read opens refuse
+// those at once rather than wait on a FIFO or a device).
+void LogOpenFailure(const std::string& path) {
+  const std::string what = DescribeNonRegularFile(path);
+  if (what.empty()) {
+    LOG(ERROR) << "open sstable failed: " << path;
+  } else {
+    LOG(ERROR) << "open sstable failed: " << path << " is " << what << ", not a regular file";
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -136,7 +148,7 @@ bool SSTable::Impl::LoadFile(const std::string& path, FileBase* file) {
   path_ = path;
   file_base_.reset(opened.release());
   if (file_base_.get() == NULL) {
-    LOG(ERROR) << "open sstable failed: " << path;
+    LogOpenFailure(path);
     return false;
   }
   if (!LoadFileInfo(file_base_.get(), data_index_.get(), file_info_.get(),
@@ -149,8 +161,15 @@ bool SSTable::Impl::LoadFile(const std::string& path, FileBase* file) {
     return false;
   }
   block_source_.reset(new sstable::BlockSource(path_, file_base_.get(), data_index_.get(),
-                                               file_trailer_.get()));
+                                               file_trailer_.get(), NULL));
   return true;
+}
+
+void SSTable::Impl::MapFile() {
+  MappedFile* mapping = file_base_->MapReadOnly();
+  if (mapping == NULL) return;
+  block_source_.reset(new sstable::BlockSource(path_, file_base_.get(), data_index_.get(),
+                                               file_trailer_.get(), mapping));
 }
 
 bool SSTable::Impl::LoadDataBlock(int block_id, sstable::DataBlock* block) const {
@@ -213,7 +232,7 @@ bool SSTable::GetMetaData(const std::string& path, const std::string& key,
                           std::string* value) {
   scoped_ptr<FileBase> file(FileBase::Open(path, FileBase::kRead));
   if (file.get() == NULL) {
-    LOG(ERROR) << "open sstable failed: " << path;
+    LogOpenFailure(path);
     return false;
   }
   sstable::FileTrailer trailer;
@@ -226,7 +245,7 @@ bool SSTable::GetMetaData(const std::string& path, const std::string& key,
 bool SSTable::GetEntryCount(const std::string& path, int* count) {
   scoped_ptr<FileBase> file(FileBase::Open(path, FileBase::kRead));
   if (file.get() == NULL) {
-    LOG(ERROR) << "open sstable failed: " << path;
+    LogOpenFailure(path);
     return false;
   }
   sstable::FileTrailer trailer;
