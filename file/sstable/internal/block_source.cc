@@ -94,22 +94,31 @@ bool BlockSource::Load(int block_id, DataBlock* block, bool* read) const {
 }
 
 bool BlockSource::ReadBytes(int block_id, int64 offset, int64 length, char* buffer) const {
+  int64 got;
+  return ReadAtLeast(block_id, offset, length, length, buffer, &got);
+}
+
+bool BlockSource::ReadAtLeast(int block_id, int64 offset, int64 length, int64 needed,
+                              char* buffer, int64* got) const {
+  *got = 0;
   if (length == 0) return true;
   if (mapping_.get() != NULL) {
-    if (mapping_->Read(offset, static_cast<size_t>(length), buffer)) return true;
+    if (mapping_->Read(offset, static_cast<size_t>(length), buffer)) {
+      *got = length;
+      return true;
+    }
     ReadFailed(block_id, Status::IOError(StringPrintf(
                              "the %lld bytes at offset %lld are no longer in the file",
                              static_cast<long long>(length), static_cast<long long>(offset))));
     return false;
   }
-  int64 got = 0;
-  Status status = file_->ReadAt(offset, length, buffer, &got);
-  if (status.ok() && got == length) return true;
+  Status status = file_->ReadAt(offset, length, buffer, got);
+  if (status.ok() && *got >= needed) return true;
   if (status.ok()) {
     // The file ends before the block does: it was shortened since the open.
     status = Status::IOError(StringPrintf("read %lld of %lld bytes at offset %lld",
-                                          static_cast<long long>(got),
-                                          static_cast<long long>(length),
+                                          static_cast<long long>(*got),
+                                          static_cast<long long>(needed),
                                           static_cast<long long>(offset)));
   }
   ReadFailed(block_id, status);

@@ -67,6 +67,11 @@ class BlockSource {
   // into `buffer`; false, after the ERROR record of a read failure of that
   // block, when not all came.
   bool ReadBytes(int block_id, int64 offset, int64 length, char* buffer) const;
+  // As ReadBytes for a read ahead that may stop short: sets *got to the
+  // bytes that came, and fails only when fewer than `needed` came (a file
+  // shortened since the open) or the read failed.
+  bool ReadAtLeast(int block_id, int64 offset, int64 length, int64 needed, char* buffer,
+                   int64* got) const;
 
   // Whether blocks are copied from a mapping (so reading ahead gains
   // nothing).

@@ -95,8 +95,9 @@ base::shared_ptr<DataBlock> OnDiskSSTable::MakeBlock(int block_id, const char* s
 bool OnDiskSSTable::FillWindow(int block_id, int64 ahead, ReadAheadWindow* window) const {
   const BlockSource& source = impl()->block_source();
   int64 begin;
-  int64 end;
-  if (!source.BlockRange(block_id, &begin, &end)) return false;
+  int64 first_end;
+  if (!source.BlockRange(block_id, &begin, &first_end)) return false;
+  int64 end = first_end;
   int end_block = block_id + 1;
   for (int64 next_begin, next_end; end_block < GetBlockSize(); ++end_block) {
     if (!source.BlockRange(end_block, &next_begin, &next_end) || next_end - begin > ahead) {
@@ -108,9 +109,19 @@ bool OnDiskSSTable::FillWindow(int block_id, int64 ahead, ReadAheadWindow* windo
   if (static_cast<int64>(window->bytes.size()) < end - begin) {
     window->bytes.resize(static_cast<size_t>(end - begin));
   }
-  if (!source.ReadBytes(block_id, begin, end - begin, &window->bytes[0])) return false;
+  // A file shortened since the open may end inside the window: the window
+  // then holds the blocks that came whole, at least the first.
+  int64 got;
+  if (!source.ReadAtLeast(block_id, begin, end - begin, first_end - begin, &window->bytes[0],
+                          &got)) {
+    return false;
+  }
+  int whole = block_id + 1;
+  for (int64 next_begin, next_end; whole < end_block; ++whole) {
+    if (!source.BlockRange(whole, &next_begin, &next_end) || next_end - begin > got) break;
+  }
   window->first_block = block_id;
-  window->end_block = end_block;
+  window->end_block = whole;
   window->offset = begin;
   return true;
 }
