@@ -13,6 +13,7 @@ namespace base {
 class Mutex {
  public:
   enum LinkerInitialized { LINKER_INITIALIZED = 0 };
+  enum Adaptive { ADAPTIVE = 0 };
 
   // A mutex destroyed with its owner.
   Mutex();
@@ -22,6 +23,11 @@ class Mutex {
   // usable while other static objects are torn down at exit.
   constexpr explicit Mutex(LinkerInitialized)
       : mu_ PTHREAD_MUTEX_INITIALIZER, destroy_(false) {}
+  // A mutex destroyed with its owner, for short critical sections that many
+  // threads contend for: in the Linux build an adaptive mutex, which spins a
+  // little before it sleeps; in the macOS build a plain one. Either way not
+  // recursive, and it cannot fail to initialise.
+  explicit Mutex(Adaptive);
   ~Mutex();
 
   void Lock();

@@ -24,6 +24,9 @@ TEST(MutexTest, LinkerInitializedMutexWorksBeforeConstructors) {
 }
 
 struct Shared {
+  Shared() {}
+  explicit Shared(base::Mutex::Adaptive adaptive) : mu(adaptive) {}
+
   base::Mutex mu;
   long counter = 0;
 };
@@ -37,12 +40,21 @@ void* AddMany(void* arg) {
   return NULL;
 }
 
+void ExpectSerialisesThreads(Shared* shared) {
+  pthread_t threads[4];
+  for (pthread_t& t : threads) ASSERT_EQ(0, pthread_create(&t, NULL, &AddMany, shared));
+  for (pthread_t& t : threads) pthread_join(t, NULL);
+  EXPECT_EQ(400000, shared->counter);
+}
+
 TEST(MutexTest, SerialisesThreads) {
   Shared shared;
-  pthread_t threads[4];
-  for (pthread_t& t : threads) ASSERT_EQ(0, pthread_create(&t, NULL, &AddMany, &shared));
-  for (pthread_t& t : threads) pthread_join(t, NULL);
-  EXPECT_EQ(400000, shared.counter);
+  ExpectSerialisesThreads(&shared);
+}
+
+TEST(MutexTest, AdaptiveSerialisesThreads) {
+  Shared shared(base::Mutex::ADAPTIVE);
+  ExpectSerialisesThreads(&shared);
 }
 
 }  // namespace

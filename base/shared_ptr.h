@@ -88,8 +88,14 @@ class shared_ptr {
   T& operator*() const { return *ptr_; }
   T* operator->() const { return ptr_; }
 
-  // The number of owners sharing the object; 0 when empty.
-  int32 use_count() const { return control_block_ != NULL ? control_block_->refcount_ : 0; }
+  // The number of owners sharing the object; 0 when empty. Owners in other
+  // threads may come and go meanwhile; the count is read with acquire order,
+  // so a thread that sees itself as the only owner also sees every change
+  // the former owners made to the object before they let it go.
+  int32 use_count() const {
+    return control_block_ != NULL ? __atomic_load_n(&control_block_->refcount_, __ATOMIC_ACQUIRE)
+                                  : 0;
+  }
   bool unique() const { return use_count() == 1; }
 
  private:

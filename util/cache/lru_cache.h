@@ -14,12 +14,18 @@
 #include <utility>
 
 #include "base/basictypes.h"
-#include "base/logging.h"
 #include "base/mutex.h"
 #include "base/scoped_ptr.h"
 #include "base/shared_ptr.h"
 
 namespace cache {
+
+namespace internal {
+// The check of LRUCache::RemoveValue: a fatal "Check failed: iter !=
+// index_.end(). " record unless `found`; returns `found` (a fatal check can
+// return when the host has changed the logging settings).
+bool CheckEntryFound(bool found);
+}  // namespace internal
 
 template <typename TypeKey, typename TypeValue>
 class LRUCache {
@@ -43,16 +49,49 @@ class LRUCache {
 
   // Inserts or replaces the entry of `key` as the most recent one, then evicts
   // the least recently used entry when the cache holds more than its capacity.
-  // Putting the very object already cached under `key` changes nothing.
-  void Put(const TypeKey& key, ValuePtr value) {
+  // Putting the very object already cached under `key` changes nothing. A Put
+  // that evicts or replaces reuses the departing entry's storage: it
+  // allocates nothing.
+  void Put(const TypeKey& key, ValuePtr value) { Put(key, value, NULL); }
+
+  // As Put(key, value). The entry that leaves the cache, if any (the one
+  // evicted, or the one whose value `value` replaced; at most one per Put),
+  // is handed to *departed (when not null; pass an empty one, as its value
+  // is dropped here) instead of being dropped, so that the caller may let it
+  // go after releasing a lock of its own. Returns whether an entry left;
+  // *departed is unchanged otherwise.
+  bool Put(const TypeKey& key, ValuePtr value, std::pair<TypeKey, ValuePtr>* departed) {
+    typename List::iterator node;
     typename Map::iterator iter = index_.find(key);
     if (iter != index_.end()) {
-      if (value.get() != NULL && value.get() == iter->second->second.get()) return;
-      RemoveValue(key);
+      if (value.get() != NULL && value.get() == iter->second->second.get()) return false;
+      node = iter->second;
+    } else if (index_.size() < max_size_) {
+      value_list_.push_front(std::make_pair(key, ValuePtr()));
+      value_list_.front().second.swap(value);
+      index_[key] = value_list_.begin();
+      return false;
+    } else if (value_list_.empty()) {
+      // Capacity 0: the new entry is at once the least recent one.
+      if (departed != NULL) {
+        departed->first = key;
+        departed->second.swap(value);
+      }
+      return true;
+    } else {
+      // The least recent entry makes room: its list node and its index node
+      // take the new entry.
+      node = --value_list_.end();
+      typename Map::node_type index_node = index_.extract(node->first);
+      index_node.key() = key;
+      index_.insert(std::move(index_node));
     }
-    value_list_.push_front(std::make_pair(key, value));
-    index_[key] = value_list_.begin();
-    if (index_.size() > max_size_) RemoveValue(value_list_.back().first);
+    value_list_.splice(value_list_.begin(), value_list_, node);
+    if (departed != NULL) departed->first = node->first;
+    node->first = key;
+    node->second.swap(value);
+    if (departed != NULL) departed->second.swap(value);
+    return true;
   }
 
   // Takes ownership of `value`.
@@ -61,8 +100,7 @@ class LRUCache {
   // Removes the entry of `key`, which must be present.
   void RemoveValue(const TypeKey& key) {
     typename Map::iterator iter = index_.find(key);
-    CHECK(iter != index_.end());
-    if (iter == index_.end()) return;
+    if (!internal::CheckEntryFound(iter != index_.end())) return;
     value_list_.erase(iter->second);
     index_.erase(iter);
   }
@@ -109,14 +147,12 @@ class ThreadSafeLRUCache {
   }
 
   void Put(const TypeKey& key, ValuePtr value) {
-    // The least recently used value, which the Put may evict, keeps a
-    // reference here until the mutex is released: destroying an evicted
-    // value then does not lengthen the time the mutex is held.
-    ValuePtr dropped;
+    // The entry the Put evicts or replaces is dropped after the mutex is
+    // released: destroying its value then does not lengthen the time the
+    // mutex is held.
+    std::pair<TypeKey, ValuePtr> departed;
     base::MutexLock lock(&mu_);
-    typename LRUCache<TypeKey, TypeValue>::List::iterator last = cache_->end();
-    if (cache_->begin() != last) dropped = (--last)->second;
-    cache_->Put(key, value);
+    cache_->Put(key, value, &departed);
   }
 
   // Takes ownership of `value`.
