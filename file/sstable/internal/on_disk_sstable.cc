@@ -25,11 +25,30 @@ const int kNoBlock = std::numeric_limits<int>::min();
 const int64 kFirstAhead = 16 * 1024;
 const int64 kMaxAhead = 128 * 1024;
 
+// The calling thread's spare block: one that nobody else holds, into which
+// the thread parses the next block it reads, so that blocks are neither
+// freed nor allocated on the read path (nor freed by another thread than
+// the one that made them). Empty when the thread has none.
+base::shared_ptr<DataBlock>* ThreadSpareBlock() {
+  static thread_local base::shared_ptr<DataBlock> spare;
+  return &spare;
+}
+
+// Lets go of *block; when nobody else holds it, it becomes the thread's
+// spare block.
+void ReleaseBlock(base::shared_ptr<DataBlock>* block) {
+  if (block->unique()) {
+    ThreadSpareBlock()->swap(*block);
+  }
+  block->reset();
+}
+
 // Makes block `block_id` the one held in *block: kept as it is when it is
 // already held, loaded otherwise. When loading fails nothing is held.
 bool HoldBlock(const OnDiskSSTable* table, int block_id, base::shared_ptr<DataBlock>* block,
                int* block_idx) {
   if (*block_idx == block_id && block->get() != NULL) return true;
+  ReleaseBlock(block);
   *block = table->LoadDiskDataBlock(block_id);
   *block_idx = block->get() != NULL ? block_id : kNoBlock;
   return block->get() != NULL;
@@ -41,12 +60,14 @@ bool HoldBlock(const OnDiskSSTable* table, int block_id, base::shared_ptr<DataBl
 // OnDiskSSTable
 
 OnDiskSSTable::OnDiskSSTable()
-    : block_cache_(new cache::ThreadSafeLRUCache<int, DataBlock>(
-          static_cast<uint32>(FLAGS_on_disk_sstable_block_cache))) {}
+    : cache_capacity_(static_cast<uint32>(FLAGS_on_disk_sstable_block_cache)) {}
 
-OnDiskSSTable::~OnDiskSSTable() { block_cache_->Clear(); }
+OnDiskSSTable::~OnDiskSSTable() {
+  if (block_cache_.get() != NULL) block_cache_->Clear();
+}
 
 void OnDiskSSTable::Init() {
+  block_cache_.reset(new BlockCache(cache_capacity_, GetBlockSize()));
   if (FLAGS_on_disk_sstable_mmap) impl()->MapFile();
 }
 
@@ -64,8 +85,8 @@ base::shared_ptr<DataBlock> OnDiskSSTable::LoadDiskDataBlock(int block_id) const
 
 base::shared_ptr<DataBlock> OnDiskSSTable::LoadDiskDataBlock(int block_id, ReadAheadWindow* window,
                                                              int64 ahead) const {
-  base::shared_ptr<DataBlock> block;
-  if (block_cache_->Get(block_id, &block)) return block;
+  base::shared_ptr<DataBlock> block = block_cache_->Get(block_id);
+  if (block.get() != NULL) return block;
   // A mapping is copied from block by block: reading ahead gains nothing.
   if (impl()->block_source().mapped()) return MakeBlock(block_id, NULL, 0);
   const bool held =
@@ -82,13 +103,18 @@ base::shared_ptr<DataBlock> OnDiskSSTable::LoadDiskDataBlock(int block_id, ReadA
 base::shared_ptr<DataBlock> OnDiskSSTable::MakeBlock(int block_id, const char* stored,
                                                      size_t size) const {
   const BlockSource& source = impl()->block_source();
-  scoped_ptr<DataBlock> loaded(new DataBlock(Compression_Codec::kUnCompress));
-  const bool made = stored != NULL ? source.Decode(block_id, stored, size, loaded.get())
-                                   : source.Read(block_id, loaded.get());
+  // The block is parsed into the thread's spare one when it has one.
+  base::shared_ptr<DataBlock>* const spare = ThreadSpareBlock();
   base::shared_ptr<DataBlock> block;
-  if (!made) return block;
-  block.reset(loaded.release());
-  block_cache_->Put(block_id, block);
+  block.swap(*spare);
+  if (block.get() == NULL) block.reset(new DataBlock(Compression_Codec::kUnCompress));
+  const bool made = stored != NULL ? source.Decode(block_id, stored, size, block.get())
+                                   : source.Read(block_id, block.get());
+  if (!made) {
+    spare->swap(block);
+    return base::shared_ptr<DataBlock>();
+  }
+  block_cache_->Put(block_id, block, spare);
   return block;
 }
 
@@ -134,7 +160,7 @@ OnDiskIterator::OnDiskIterator(const OnDiskSSTable* sstable, const std::string& 
   SeekKey(key);
 }
 
-OnDiskIterator::~OnDiskIterator() {}
+OnDiskIterator::~OnDiskIterator() { ReleaseBlock(&cached_block_); }
 
 void OnDiskIterator::Next() {
   if (done_) return;
@@ -166,6 +192,7 @@ bool OnDiskIterator::NextItem(bool walking) {
   while (data_idx_ >= cached_block_->GetDataItemSize()) {
     const int next = block_idx_ + 1;
     if (next >= sstable_->GetBlockSize()) return false;
+    ReleaseBlock(&cached_block_);
     cached_block_ = walking ? sstable_->LoadDiskDataBlock(next, &window_, ahead_)
                             : sstable_->LoadDiskDataBlock(next);
     block_idx_ = cached_block_.get() != NULL ? next : kNoBlock;
@@ -197,7 +224,7 @@ OnDiskReverseIterator::OnDiskReverseIterator(const OnDiskSSTable* sstable)
   if (NextItem()) TakeRecord();
 }
 
-OnDiskReverseIterator::~OnDiskReverseIterator() {}
+OnDiskReverseIterator::~OnDiskReverseIterator() { ReleaseBlock(&cached_block_); }
 
 void OnDiskReverseIterator::Next() {
   if (done_) return;

@@ -3,10 +3,11 @@
 // them, through a least-recently-used cache of parsed blocks per table.
 //
 // One table may be read from several threads at once, each with iterators
-// of its own. A cache hit takes only the cache's mutex. A miss reads and
-// parses the block through the table's block source (a positioned read and
-// the thread's own codec object: no lock), then puts it into the cache under
-// the cache's mutex. Parsed blocks are never changed, so threads read shared
+// of its own. A cache hit takes only the mutex of the block's cache shard,
+// a certain miss no lock at all. A miss reads and parses the block through
+// the table's block source (no lock) into the thread's spare block, then
+// puts it into the cache, and the block that leaves the cache, when nobody
+// holds it, becomes the thread's next spare block. Parsed blocks are never changed, so threads read shared
 // blocks without a lock, and an iterator's reference keeps its block alive
 // after eviction. Iterators give their records in place, from the held
 // block.
@@ -31,10 +32,10 @@
 #include "base/string_piece.h"
 #include "base/scoped_ptr.h"
 #include "base/shared_ptr.h"
+#include "file/sstable/internal/block_cache.h"
 #include "file/sstable/internal/sstable.h"
 #include "file/sstable/internal/sstable_internal.h"
 #include "file/sstable/public/sstable.h"
-#include "util/cache/lru_cache.h"
 
 // The number of parsed blocks each on-disk table caches, taken as an unsigned
 // 32-bit number when a table is made.
@@ -62,14 +63,14 @@ struct ReadAheadWindow {
 
 class OnDiskSSTable : public SSTable {
  public:
-  // A table with an empty cache of the flag's current capacity; loaded by
-  // SSTable::Open.
+  // A table whose cache will hold the flag's current number of blocks;
+  // loaded by SSTable::Open.
   OnDiskSSTable();
   // Clears the cache, then closes the file.
   ~OnDiskSSTable() override;
 
-  // Maps the file, unless the flag on_disk_sstable_mmap is off; called by
-  // SSTable::Open after loading.
+  // Makes the empty cache and maps the file, unless the flag
+  // on_disk_sstable_mmap is off; called by SSTable::Open after loading.
   void Init() override;
 
   // A new OnDiskIterator at the first record whose key is not less than
@@ -106,7 +107,10 @@ class OnDiskSSTable : public SSTable {
   // that block alone is longer; false when the read fails.
   bool FillWindow(int block_id, int64 ahead, ReadAheadWindow* window) const;
 
-  scoped_ptr<cache::ThreadSafeLRUCache<int, DataBlock> > block_cache_;
+  // The flag's value when the table was made.
+  const uint32 cache_capacity_;
+  // Made by Init, when the number of blocks is known.
+  scoped_ptr<BlockCache> block_cache_;
 
   DISALLOW_COPY_AND_ASSIGN(OnDiskSSTable);
 };
