@@ -1,11 +1,13 @@
 // The per-file state of a table: its open file, the parsed trailer, file info
-// and data index, the table's codec, and the reading of one data block.
+// and data index, and the block source that reads its data blocks.
 //
 // Loading takes the file size once and checks every offset of the trailer
 // and of the data index against it before anything is read, so a damaged or
 // hostile file is rejected at open with an ERROR record: the file info and
 // the data index lie inside the file before the trailer, each data block
-// inside the data part, and the codec number is one of 0 to 4.
+// inside the data part, and the codec number is one of 0 to 4. Each piece is
+// read with one exact positioned read, the data index straight into the
+// image it is searched in.
 #ifndef FILE_SSTABLE_INTERNAL_SSTABLE_H_
 #define FILE_SSTABLE_INTERNAL_SSTABLE_H_
 
