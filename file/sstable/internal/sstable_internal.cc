@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "base/byte_order.h"
 #include "base/logging.h"
 #include "base/string_util.h"
 #include "file/file_base.h"
@@ -43,6 +44,14 @@ uint32 KeyPrefix(const char* key, size_t size) {
     prefix = (prefix << 8) | (i < size ? static_cast<uint8>(key[i]) : 0);
   }
   return prefix;
+}
+
+// The big-endian int32 at `pos`, which has 4 bytes, decoded in line (the
+// parse of a data block decodes two per record).
+inline int32 LoadInt32(const char* pos) {
+  uint32 big_endian;
+  memcpy(&big_endian, pos, sizeof(big_endian));
+  return static_cast<int32>(be32toh(big_endian));
 }
 
 // Byte order of two keys (bytes unsigned, a proper prefix first): below 0,
@@ -362,11 +371,11 @@ bool DataBlock::ParseRecords() {
   const char* const end = begin + image_.size();
   const char* pos = begin + BlockInfo::kMagicSize;
   while (pos < end) {
-    // Both lengths are checked to fit at once, then decoded.
-    const char* field = pos;
+    // Both lengths are checked to fit at once, then decoded in place.
     const bool fits = end - pos >= 8;
-    const int32 key_size = fits ? BytesToInt(&field) : -1;
-    const int32 value_size = fits ? BytesToInt(&field) : -1;
+    const char* const field = fits ? pos + 8 : end;
+    const int32 key_size = fits ? LoadInt32(pos) : -1;
+    const int32 value_size = fits ? LoadInt32(pos + 4) : -1;
     if (key_size < 0 || value_size < 0 || key_size > end - field ||
         value_size > end - field - key_size) {
       LOG(ERROR) << "not a complete data block, " << PositionText(pos, end);
@@ -456,10 +465,15 @@ int64 DataIndex::GetOffset(size_t index) const {
 bool DataIndex::FirstKeyLess(size_t index, const std::string& key, uint32 key_prefix) const {
   const EntrySlot& slot = block_info_[index];
   if (slot.key_prefix != key_prefix) return slot.key_prefix < key_prefix;
-  // The entry was checked at parse: its key length and key fit.
+  // The entry was checked at parse: its key length and key fit. Lengths up
+  // to 127 are the one byte of their vint.
   const char* pos = image_.data() + slot.entry_offset + 12;
-  int32 key_size = 0;
-  ReadVint(&pos, image_.data() + image_.size(), &key_size);
+  int32 key_size = static_cast<int8>(*pos);
+  if (key_size >= 0) {
+    ++pos;
+  } else {
+    ReadVint(&pos, image_.data() + image_.size(), &key_size);
+  }
   return KeyOrder(pos, key_size, key.data(), key.size()) < 0;
 }
 
