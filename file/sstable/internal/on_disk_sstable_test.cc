@@ -597,6 +597,36 @@ TEST(OnDiskSSTableTest, FileShortenedWhileOpen) {
   }
 }
 
+// Eight threads on one table read with positioned reads (no mapping) and a
+// small cache: every lookup finds its value, forwards walks read ahead.
+TEST(PositionedReadThreadsTest, LookupsAndWalks) {
+  const Records records = TenBlocks(300);
+  TableFiles files;
+  ScopedMmap mmap(false);
+  ScopedCacheSize cache(3);
+  scoped_ptr<SSTable> table(
+      SSTable::Open(files.Build(records, Compression_Codec::kSnappy, TenBlocksSize(300)),
+                    SSTable::ON_DISK));
+  ASSERT_TRUE(table.get() != NULL);
+  std::atomic<int> mismatches(0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.push_back(std::thread([&, t]() {
+      for (int round = 0; round < 20; ++round) {
+        for (size_t i = t % 3; i < records.size(); i += 3) {
+          std::string value;
+          if (!table->Lookup(records[i].first, &value) || value != records[i].second) ++mismatches;
+        }
+        scoped_ptr<SSTable::Iterator> it(table->NewIterator());
+        if (ReadForwards(it.get()) != records) ++mismatches;
+      }
+    }));
+  }
+  for (size_t t = 0; t < threads.size(); ++t) threads[t].join();
+  EXPECT_EQ(0, mismatches.load());
+  EXPECT_TRUE(table->GetStatus().ok());
+}
+
 }  // namespace
 }  // namespace sstable
 }  // namespace file
