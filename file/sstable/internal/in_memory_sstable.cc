@@ -38,8 +38,7 @@ void InMemorySSTable::Init() {
     LOG(ERROR) << "invalid data index count: " << counted << ", the data index holds "
                << indexed << " blocks";
   }
-  // One block, reused for every block read; the table's one codec object
-  // uncompresses them.
+  // One block, reused for every block read.
   DataBlock block(Compression_Codec::kUnCompress);
   const int blocks = std::min(counted, indexed);
   for (int i = 0; i < blocks; ++i) {

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <limits>
-#include <utility>
 
 #include "base/logging.h"
 
 DEFINE_int32(on_disk_sstable_block_cache, 128,
              "max # of item in the block cache for one on disk sstable");
+DEFINE_bool(on_disk_sstable_mmap, true,
+            "map the file of each on disk sstable and copy its blocks from the mapping; "
+            "turn off for hosts that handle SIGBUS themselves");
 
 namespace file {
 namespace sstable {
@@ -23,11 +25,30 @@ const int kNoBlock = std::numeric_limits<int>::min();
 const int64 kFirstAhead = 16 * 1024;
 const int64 kMaxAhead = 128 * 1024;
 
+// The calling thread's spare block: one that nobody else holds, into which
+// the thread parses the next block it reads, so that blocks are neither
+// freed nor allocated on the read path (nor freed by another thread than
+// the one that made them). Empty when the thread has none.
+base::shared_ptr<DataBlock>* ThreadSpareBlock() {
+  static thread_local base::shared_ptr<DataBlock> spare;
+  return &spare;
+}
+
+// Lets go of *block; when nobody else holds it, it becomes the thread's
+// spare block.
+void ReleaseBlock(base::shared_ptr<DataBlock>* block) {
+  if (block->unique()) {
+    ThreadSpareBlock()->swap(*block);
+  }
+  block->reset();
+}
+
 // Makes block `block_id` the one held in *block: kept as it is when it is
 // already held, loaded otherwise. When loading fails nothing is held.
 bool HoldBlock(const OnDiskSSTable* table, int block_id, base::shared_ptr<DataBlock>* block,
                int* block_idx) {
   if (*block_idx == block_id && block->get() != NULL) return true;
+  ReleaseBlock(block);
   *block = table->LoadDiskDataBlock(block_id);
   *block_idx = block->get() != NULL ? block_id : kNoBlock;
   return block->get() != NULL;
@@ -39,10 +60,16 @@ bool HoldBlock(const OnDiskSSTable* table, int block_id, base::shared_ptr<DataBl
 // OnDiskSSTable
 
 OnDiskSSTable::OnDiskSSTable()
-    : block_cache_(new cache::ThreadSafeLRUCache<int, DataBlock>(
-          static_cast<uint32>(FLAGS_on_disk_sstable_block_cache))) {}
+    : cache_capacity_(static_cast<uint32>(FLAGS_on_disk_sstable_block_cache)) {}
 
-OnDiskSSTable::~OnDiskSSTable() { block_cache_->Clear(); }
+OnDiskSSTable::~OnDiskSSTable() {
+  if (block_cache_.get() != NULL) block_cache_->Clear();
+}
+
+void OnDiskSSTable::Init() {
+  block_cache_.reset(new BlockCache(cache_capacity_, GetBlockSize()));
+  if (FLAGS_on_disk_sstable_mmap) impl()->MapFile();
+}
 
 SSTable::Iterator* OnDiskSSTable::Seek(const std::string& key) const {
   return new OnDiskIterator(this, key);
@@ -58,42 +85,48 @@ base::shared_ptr<DataBlock> OnDiskSSTable::LoadDiskDataBlock(int block_id) const
 
 base::shared_ptr<DataBlock> OnDiskSSTable::LoadDiskDataBlock(int block_id, ReadAheadWindow* window,
                                                              int64 ahead) const {
-  base::shared_ptr<DataBlock> block;
-  if (block_cache_->Get(block_id, &block)) return block;
+  base::shared_ptr<DataBlock> block = block_cache_->Get(block_id);
+  if (block.get() != NULL) return block;
+  // A mapping is copied from block by block: reading ahead gains nothing.
+  if (impl()->block_source().mapped()) return MakeBlock(block_id, NULL, 0);
   const bool held =
       window != NULL && block_id >= window->first_block && block_id < window->end_block;
   if (!held && (window == NULL || ahead <= 0)) return MakeBlock(block_id, NULL, 0);
   if (!held && !FillWindow(block_id, ahead, window)) return block;
   int64 begin;
   int64 end;
-  if (!impl()->BlockRange(block_id, &begin, &end)) return block;
+  if (!impl()->block_source().BlockRange(block_id, &begin, &end)) return block;
   return MakeBlock(block_id, window->bytes.data() + (begin - window->offset),
                    static_cast<size_t>(end - begin));
 }
 
 base::shared_ptr<DataBlock> OnDiskSSTable::MakeBlock(int block_id, const char* stored,
                                                      size_t size) const {
-  std::unique_ptr<DataBlock> codec = TakeCodec();
-  util::Compression* compression = codec.get() != NULL ? codec->compression() : NULL;
-  scoped_ptr<DataBlock> loaded(new DataBlock(Compression_Codec::kUnCompress));
-  const bool made = stored != NULL
-                        ? loaded->FromString(stored, size, compression)
-                        : impl()->LoadDataBlock(block_id, compression, loaded.get());
-  GiveBackCodec(std::move(codec));
+  const BlockSource& source = impl()->block_source();
+  // The block is parsed into the thread's spare one when it has one.
+  base::shared_ptr<DataBlock>* const spare = ThreadSpareBlock();
   base::shared_ptr<DataBlock> block;
-  if (!made) return block;
-  block.reset(loaded.release());
-  block_cache_->Put(block_id, block);
+  block.swap(*spare);
+  if (block.get() == NULL) block.reset(new DataBlock(Compression_Codec::kUnCompress));
+  const bool made = stored != NULL ? source.Decode(block_id, stored, size, block.get())
+                                   : source.Read(block_id, block.get());
+  if (!made) {
+    spare->swap(block);
+    return base::shared_ptr<DataBlock>();
+  }
+  block_cache_->Put(block_id, block, spare);
   return block;
 }
 
 bool OnDiskSSTable::FillWindow(int block_id, int64 ahead, ReadAheadWindow* window) const {
+  const BlockSource& source = impl()->block_source();
   int64 begin;
-  int64 end;
-  if (!impl()->BlockRange(block_id, &begin, &end)) return false;
+  int64 first_end;
+  if (!source.BlockRange(block_id, &begin, &first_end)) return false;
+  int64 end = first_end;
   int end_block = block_id + 1;
   for (int64 next_begin, next_end; end_block < GetBlockSize(); ++end_block) {
-    if (!impl()->BlockRange(end_block, &next_begin, &next_end) || next_end - begin > ahead) {
+    if (!source.BlockRange(end_block, &next_begin, &next_end) || next_end - begin > ahead) {
       break;
     }
     end = next_end;
@@ -102,32 +135,21 @@ bool OnDiskSSTable::FillWindow(int block_id, int64 ahead, ReadAheadWindow* windo
   if (static_cast<int64>(window->bytes.size()) < end - begin) {
     window->bytes.resize(static_cast<size_t>(end - begin));
   }
-  if (!impl()->ReadBytes(begin, end - begin, &window->bytes[0])) return false;
+  // A file shortened since the open may end inside the window: the window
+  // then holds the blocks that came whole, at least the first.
+  int64 got;
+  if (!source.ReadAtLeast(block_id, begin, end - begin, first_end - begin, &window->bytes[0],
+                          &got)) {
+    return false;
+  }
+  int whole = block_id + 1;
+  for (int64 next_begin, next_end; whole < end_block; ++whole) {
+    if (!source.BlockRange(whole, &next_begin, &next_end) || next_end - begin > got) break;
+  }
   window->first_block = block_id;
-  window->end_block = end_block;
+  window->end_block = whole;
   window->offset = begin;
   return true;
-}
-
-std::unique_ptr<DataBlock> OnDiskSSTable::TakeCodec() const {
-  const Compression_Codec::CompressionCodec codec =
-      impl()->file_trailer().get_compression_codec();
-  if (codec == Compression_Codec::kUnCompress) return std::unique_ptr<DataBlock>();
-  {
-    base::MutexLock lock(&file_mu_);
-    if (!spare_codecs_.empty()) {
-      std::unique_ptr<DataBlock> spare = std::move(spare_codecs_.back());
-      spare_codecs_.pop_back();
-      return spare;
-    }
-  }
-  return std::unique_ptr<DataBlock>(new DataBlock(codec));
-}
-
-void OnDiskSSTable::GiveBackCodec(std::unique_ptr<DataBlock> codec) const {
-  if (codec.get() == NULL) return;
-  base::MutexLock lock(&file_mu_);
-  spare_codecs_.push_back(std::move(codec));
 }
 
 // ---------------------------------------------------------------------------
@@ -138,7 +160,7 @@ OnDiskIterator::OnDiskIterator(const OnDiskSSTable* sstable, const std::string& 
   SeekKey(key);
 }
 
-OnDiskIterator::~OnDiskIterator() {}
+OnDiskIterator::~OnDiskIterator() { ReleaseBlock(&cached_block_); }
 
 void OnDiskIterator::Next() {
   if (done_) return;
@@ -170,6 +192,7 @@ bool OnDiskIterator::NextItem(bool walking) {
   while (data_idx_ >= cached_block_->GetDataItemSize()) {
     const int next = block_idx_ + 1;
     if (next >= sstable_->GetBlockSize()) return false;
+    ReleaseBlock(&cached_block_);
     cached_block_ = walking ? sstable_->LoadDiskDataBlock(next, &window_, ahead_)
                             : sstable_->LoadDiskDataBlock(next);
     block_idx_ = cached_block_.get() != NULL ? next : kNoBlock;
@@ -180,9 +203,14 @@ bool OnDiskIterator::NextItem(bool walking) {
   return true;
 }
 
-void OnDiskIterator::TakeRecord() {
-  cached_block_->CopyRecord(data_idx_, &key_, &value_);
-  done_ = false;
+void OnDiskIterator::TakeRecord() { done_ = false; }
+
+base::StringPiece OnDiskIterator::key_piece() const {
+  return done_ ? base::StringPiece() : cached_block_->KeyPiece(data_idx_);
+}
+
+base::StringPiece OnDiskIterator::value_piece() const {
+  return done_ ? base::StringPiece() : cached_block_->ValuePiece(data_idx_);
 }
 
 // ---------------------------------------------------------------------------
@@ -196,7 +224,7 @@ OnDiskReverseIterator::OnDiskReverseIterator(const OnDiskSSTable* sstable)
   if (NextItem()) TakeRecord();
 }
 
-OnDiskReverseIterator::~OnDiskReverseIterator() {}
+OnDiskReverseIterator::~OnDiskReverseIterator() { ReleaseBlock(&cached_block_); }
 
 void OnDiskReverseIterator::Next() {
   if (done_) return;
@@ -220,9 +248,14 @@ bool OnDiskReverseIterator::NextItem() {
   return true;
 }
 
-void OnDiskReverseIterator::TakeRecord() {
-  cached_block_->CopyRecord(data_idx_, &key_, &value_);
-  done_ = false;
+void OnDiskReverseIterator::TakeRecord() { done_ = false; }
+
+base::StringPiece OnDiskReverseIterator::key_piece() const {
+  return done_ ? base::StringPiece() : cached_block_->KeyPiece(data_idx_);
+}
+
+base::StringPiece OnDiskReverseIterator::value_piece() const {
+  return done_ ? base::StringPiece() : cached_block_->ValuePiece(data_idx_);
 }
 
 }  // namespace sstable

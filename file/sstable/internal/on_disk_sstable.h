@@ -3,16 +3,20 @@
 // them, through a least-recently-used cache of parsed blocks per table.
 //
 // One table may be read from several threads at once, each with iterators
-// of its own. A cache hit takes only the cache's mutex. A miss reads the
-// block with a positioned read, which needs no lock, and uncompresses it with
-// a codec object of its own, taken from the table's spare ones under the
-// file mutex (or made when none is spare) and given back after; the block is
-// then put into the cache under the cache's mutex alone. The two locks are
-// never held together; were they, the file mutex would come first. Parsed
-// blocks are never changed, so threads read shared blocks without a lock,
-// and an iterator's reference keeps its block alive after eviction.
+// of its own. A cache hit takes only the mutex of the block's cache shard,
+// a certain miss no lock at all. A miss reads and parses the block through
+// the table's block source (no lock) into the thread's spare block, then
+// puts it into the cache, and the block that leaves the cache, when nobody
+// holds it, becomes the thread's next spare block. Parsed blocks are never changed, so threads read shared
+// blocks without a lock, and an iterator's reference keeps its block alive
+// after eviction. Iterators give their records in place, from the held
+// block.
 //
-// A forward iterator that walks on with Next reads the following blocks
+// Unless the flag on_disk_sstable_mmap is off, the table maps its file at
+// open and copies each block once from the mapping (a file shortened while
+// open makes the blocks past its end fail to load). Otherwise, and when the
+// file cannot be mapped, blocks are read with positioned reads, and a
+// forward iterator that walks on with Next reads the following blocks
 // ahead, many in one read (16 KiB at its second crossing into a following
 // block, doubling up to 128 KiB), and keeps those bytes for itself; each
 // block is parsed and cached only when the walk reaches it, as without the
@@ -20,23 +24,26 @@
 #ifndef FILE_SSTABLE_INTERNAL_ON_DISK_SSTABLE_H_
 #define FILE_SSTABLE_INTERNAL_ON_DISK_SSTABLE_H_
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/basictypes.h"
 #include "base/flags.h"
-#include "base/mutex.h"
+#include "base/string_piece.h"
 #include "base/scoped_ptr.h"
 #include "base/shared_ptr.h"
+#include "file/sstable/internal/block_cache.h"
 #include "file/sstable/internal/sstable.h"
 #include "file/sstable/internal/sstable_internal.h"
 #include "file/sstable/public/sstable.h"
-#include "util/cache/lru_cache.h"
 
 // The number of parsed blocks each on-disk table caches, taken as an unsigned
 // 32-bit number when a table is made.
 DECLARE_int32(on_disk_sstable_block_cache);
+// Whether each on-disk table maps its file when it is opened and copies data
+// blocks from the mapping (positioned reads when the file cannot be mapped).
+// Off for hosts that handle SIGBUS themselves; see file/mapped_file.h.
+DECLARE_bool(on_disk_sstable_mmap);
 
 namespace file {
 namespace sstable {
@@ -56,11 +63,15 @@ struct ReadAheadWindow {
 
 class OnDiskSSTable : public SSTable {
  public:
-  // A table with an empty cache of the flag's current capacity; loaded by
-  // SSTable::Open.
+  // A table whose cache will hold the flag's current number of blocks;
+  // loaded by SSTable::Open.
   OnDiskSSTable();
   // Clears the cache, then closes the file.
   ~OnDiskSSTable() override;
+
+  // Makes the empty cache and maps the file, unless the flag
+  // on_disk_sstable_mmap is off; called by SSTable::Open after loading.
+  void Init() override;
 
   // A new OnDiskIterator at the first record whose key is not less than
   // `key`.
@@ -88,10 +99,6 @@ class OnDiskSSTable : public SSTable {
   }
 
  private:
-  // A codec holder (a block made with the trailer's codec, whose codec
-  // object uncompresses one read at a time) from the spare ones, or a new
-  // one; null for a table of plain blocks.
-  std::unique_ptr<DataBlock> TakeCodec() const;
   // Makes block `block_id` from the `size` stored bytes at `stored`, or
   // from the file when `stored` is null, and caches it; empty when it cannot
   // be read or parsed.
@@ -99,16 +106,11 @@ class OnDiskSSTable : public SSTable {
   // Refills `window` from block `block_id` on, at most `ahead` bytes unless
   // that block alone is longer; false when the read fails.
   bool FillWindow(int block_id, int64 ahead, ReadAheadWindow* window) const;
-  // Keeps `codec` (may be null) among the spare ones.
-  void GiveBackCodec(std::unique_ptr<DataBlock> codec) const;
 
-  scoped_ptr<cache::ThreadSafeLRUCache<int, DataBlock> > block_cache_;
-  // Guards spare_codecs_. Lock order: file mutex first, then the cache's
-  // (no code path holds both today).
-  mutable base::Mutex file_mu_;
-  // Codec holders not in use by a read: at most one per thread that has
-  // read at the same time as others.
-  mutable std::vector<std::unique_ptr<DataBlock> > spare_codecs_;
+  // The flag's value when the table was made.
+  const uint32 cache_capacity_;
+  // Made by Init, when the number of blocks is known.
+  scoped_ptr<BlockCache> block_cache_;
 
   DISALLOW_COPY_AND_ASSIGN(OnDiskSSTable);
 };
@@ -127,6 +129,9 @@ class OnDiskIterator : public SSTable::Iterator {
   // Moves to the first record whose key is not less than `key`, reading
   // nothing when the walk starts in the block already held.
   void SeekKey(const std::string& key) override;
+  // The current record in the held block: valid until the iterator moves.
+  base::StringPiece key_piece() const override;
+  base::StringPiece value_piece() const override;
 
  private:
   // Steps to the next record, into following blocks when needed; false at
@@ -134,7 +139,8 @@ class OnDiskIterator : public SSTable::Iterator {
   // that the step comes from Next, whose crossings into following blocks
   // read ahead more and more.
   bool NextItem(bool walking);
-  // Copies the current record into key_ and value_; done_ becomes false.
+  // Makes the current record of the held block the iterator's; done_
+  // becomes false.
   void TakeRecord();
 
   const OnDiskSSTable* sstable_;
@@ -162,6 +168,9 @@ class OnDiskReverseIterator : public SSTable::Iterator {
   // Not supported: a fatal check ("Not supported!"); the iterator is then
   // left as it is.
   void SeekKey(const std::string& key) override;
+  // The current record in the held block: valid until the iterator moves.
+  base::StringPiece key_piece() const override;
+  base::StringPiece value_piece() const override;
 
  private:
   bool NextItem();

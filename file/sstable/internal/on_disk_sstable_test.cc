@@ -12,6 +12,7 @@
 #include "base/logging_test_util.h"
 #include "base/scoped_ptr.h"
 #include "file/file.h"
+#include "file/file_base.h"
 #include "file/sstable/internal/sstable_builder.h"
 #include "file/sstable/internal/sstable_test_util.h"
 #include "file/sstable/public/sstable.h"
@@ -34,6 +35,18 @@ const Compression_Codec::CompressionCodec kPlain = Compression_Codec::kUnCompres
 const Compression_Codec::CompressionCodec kCodecs[] = {
     Compression_Codec::kLzo, Compression_Codec::kZlib, Compression_Codec::kUnCompress,
     Compression_Codec::kGzip, Compression_Codec::kSnappy};
+
+// Sets the mapping flag for the tables opened while it lives.
+class ScopedMmap {
+ public:
+  explicit ScopedMmap(bool map) : saved_(FLAGS_on_disk_sstable_mmap) {
+    FLAGS_on_disk_sstable_mmap = map;
+  }
+  ~ScopedMmap() { FLAGS_on_disk_sstable_mmap = saved_; }
+
+ private:
+  const bool saved_;
+};
 
 // Sets the cache flag for the tables opened while it lives.
 class ScopedCacheSize {
@@ -427,6 +440,193 @@ TEST_P(OnDiskSSTableThreadsTest, RandomLookupsAndIterations) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CacheSizes, OnDiskSSTableThreadsTest, ::testing::Values(0, 3, 128));
+
+// ---------------------------------------------------------------------------
+// Files that fail underneath an open table
+
+// A file whose positioned reads fail with an IO error from call number
+// `fail_from` (counted from 0) on; everything else goes to the file it wraps.
+// It cannot be mapped, so a table over it reads blocks with positioned reads.
+class FailingFile : public FileBase {
+ public:
+  FailingFile(FileBase* file, int fail_from) : file_(file), fail_from_(fail_from), calls_(0) {}
+
+  Status Write(const void* buffer, size_type length) override {
+    return file_->Write(buffer, length);
+  }
+  Status Read(size_type length, std::string* result) override {
+    return file_->Read(length, result);
+  }
+  Status ReadAt(size_type offset, size_type length, char* buffer,
+                size_type* got) const override {
+    if (calls_++ >= fail_from_) {
+      *got = 0;
+      return Status::IOError("Input/output error");
+    }
+    return file_->ReadAt(offset, length, buffer, got);
+  }
+  Status Seek(size_type pos, SeekPos whence) override { return file_->Seek(pos, whence); }
+  Status Flush() override { return file_->Flush(); }
+  size_type Position() const override { return file_->Position(); }
+  bool Eof() const override { return file_->Eof(); }
+
+ protected:
+  Status OpenInternal(const std::string&, Mode) override { return Status::OK(); }
+  bool IsSeekable() const override { return true; }
+
+ private:
+  scoped_ptr<FileBase> file_;
+  const int fail_from_;
+  mutable std::atomic<int> calls_;
+};
+
+// An on-disk table loaded over a file of the test's own.
+class TableOverFile : public OnDiskSSTable {
+ public:
+  // Loads from `file` (owned) as Open does from `path`.
+  bool Load(const std::string& path, FileBase* file) {
+    if (!impl()->LoadFile(path, file)) return false;
+    Init();
+    return true;
+  }
+  // The file offset of block `block`.
+  int64 BlockBegin(int block) const {
+    int64 begin = -1;
+    int64 end;
+    impl()->block_source().BlockRange(block, &begin, &end);
+    return begin;
+  }
+};
+
+// 40 records, 4 to a block: ten blocks. The values are "value" n and
+// `padding` bytes more that do not compress.
+Records TenBlocks(size_t padding) {
+  std::mt19937 random(7);
+  Records records;
+  for (int n = 0; n < 40; ++n) {
+    char key[16];
+    snprintf(key, sizeof(key), "key%03d", n);
+    std::string value = "value" + std::to_string(n);
+    for (size_t i = 0; i < padding; ++i) value.push_back(static_cast<char>('a' + random() % 26));
+    records.push_back(Record(key, value));
+  }
+  return records;
+}
+// The block size of TenBlocks(padding): a block closes once its image
+// reaches it, after four records of 20 or 21 bytes plus the padding.
+int TenBlocksSize(size_t padding) { return static_cast<int>(80 + 4 * padding); }
+
+// How many of the ERROR records of `records` say that data block `block` of
+// `path` cannot be read.
+int ReadFailures(const std::vector<std::string>& records, const std::string& path, int block) {
+  const std::string prefix =
+      "ERROR: cannot read data block " + std::to_string(block) + " of " + path + ": ";
+  int found = 0;
+  for (size_t i = 0; i < records.size(); ++i) {
+    if (records[i].compare(0, prefix.size(), prefix) == 0) ++found;
+  }
+  return found;
+}
+
+// Reads that fail from the Nth on: the walk ends at the first block that
+// could not be read, with one ERROR record naming it each time it is tried,
+// and the failure stays in GetStatus. The open itself makes three reads.
+TEST(OnDiskSSTableTest, ReadErrorsEndTheWalkAndAreKept) {
+  const Records records = TenBlocks(0);
+  for (Compression_Codec::CompressionCodec codec : {kPlain, Compression_Codec::kSnappy}) {
+    TableFiles files;
+    const std::string path = files.Build(records, codec, TenBlocksSize(0));
+    for (int32 cache_size : {0, 128}) {
+      ScopedCacheSize cache(cache_size);
+      for (int good_blocks : {0, 2}) {
+        LogCapture capture;
+        TableOverFile table;
+        ASSERT_TRUE(table.Load(path, new FailingFile(FileBase::Open(path, FileBase::kRead),
+                                                     3 + good_blocks)));
+        ASSERT_EQ(10, table.GetBlockSize());
+        EXPECT_TRUE(table.GetStatus().ok());
+        // The walk reads one block at a time, then ahead from the third.
+        scoped_ptr<SSTable::Iterator> it(table.NewIterator());
+        EXPECT_EQ(Records(records.begin(), records.begin() + 4 * good_blocks),
+                  ReadForwards(it.get()));
+        std::string value = "untouched";
+        EXPECT_FALSE(table.Lookup("key039", &value));
+        EXPECT_EQ("untouched", value);
+        EXPECT_EQ("IO error : Input/output error", table.GetStatus().ToString());
+        const std::vector<std::string> logged = capture.Take();
+        EXPECT_FALSE(capture.HasFatal());
+        // The walk's failed block, then the lookup's block 9.
+        EXPECT_LE(1, ReadFailures(logged, path, good_blocks)) << codec << " " << cache_size;
+        EXPECT_EQ(1, ReadFailures(logged, path, 9)) << codec << " " << cache_size;
+      }
+    }
+  }
+}
+
+// A file shortened while its table is open: blocks still inside it read as
+// before, the others fail with an ERROR record naming them and a failure in
+// GetStatus, with the mapping and with positioned reads. (The blocks span
+// pages: a mapping reads the bytes past the end in the page that holds the
+// end as zeros, which makes a block fail to decode instead.)
+TEST(OnDiskSSTableTest, FileShortenedWhileOpen) {
+  const size_t kPadding = 2000;
+  const Records records = TenBlocks(kPadding);
+  for (bool map : {true, false}) {
+    for (Compression_Codec::CompressionCodec codec : {kPlain, Compression_Codec::kSnappy}) {
+      ScopedMmap mmap(map);
+      TableFiles files;
+      const std::string path = files.Build(records, codec, TenBlocksSize(kPadding));
+      scoped_ptr<TableOverFile> table(new TableOverFile);
+      ASSERT_TRUE(table->Load(path, FileBase::Open(path, FileBase::kRead)));
+      LogCapture capture;
+      // Cut the file in the middle of block 5: blocks 0 to 4 remain whole.
+      ASSERT_EQ(0, truncate(path.c_str(), table->BlockBegin(5) + 3));
+      scoped_ptr<SSTable::Iterator> it(table->NewIterator());
+      EXPECT_EQ(Records(records.begin(), records.begin() + 20), ReadForwards(it.get()))
+          << map << " " << codec;
+      std::string value = "untouched";
+      EXPECT_FALSE(table->Lookup("key030", &value));
+      EXPECT_EQ("untouched", value);
+      EXPECT_TRUE(table->Lookup("key010", &value));
+      EXPECT_EQ(records[10].second, value);
+      EXPECT_FALSE(table->GetStatus().ok());
+      const std::vector<std::string> logged = capture.Take();
+      EXPECT_FALSE(capture.HasFatal());
+      EXPECT_LE(1, ReadFailures(logged, path, 5)) << map << " " << codec;
+      EXPECT_EQ(1, ReadFailures(logged, path, 7)) << map << " " << codec;
+    }
+  }
+}
+
+// Eight threads on one table read with positioned reads (no mapping) and a
+// small cache: every lookup finds its value, forwards walks read ahead.
+TEST(PositionedReadThreadsTest, LookupsAndWalks) {
+  const Records records = TenBlocks(300);
+  TableFiles files;
+  ScopedMmap mmap(false);
+  ScopedCacheSize cache(3);
+  scoped_ptr<SSTable> table(
+      SSTable::Open(files.Build(records, Compression_Codec::kSnappy, TenBlocksSize(300)),
+                    SSTable::ON_DISK));
+  ASSERT_TRUE(table.get() != NULL);
+  std::atomic<int> mismatches(0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.push_back(std::thread([&, t]() {
+      for (int round = 0; round < 20; ++round) {
+        for (size_t i = t % 3; i < records.size(); i += 3) {
+          std::string value;
+          if (!table->Lookup(records[i].first, &value) || value != records[i].second) ++mismatches;
+        }
+        scoped_ptr<SSTable::Iterator> it(table->NewIterator());
+        if (ReadForwards(it.get()) != records) ++mismatches;
+      }
+    }));
+  }
+  for (size_t t = 0; t < threads.size(); ++t) threads[t].join();
+  EXPECT_EQ(0, mismatches.load());
+  EXPECT_TRUE(table->GetStatus().ok());
+}
 
 }  // namespace
 }  // namespace sstable

@@ -19,16 +19,24 @@ class DoneIterator : public SSTable::Iterator {
 
 bool InRange(int64 value, int64 low, int64 high) { return value >= low && value <= high; }
 
-// Seeks to `offset` and reads `length` bytes into *bytes. Sets *status to
-// the result of the step that ran last; *sought tells whether the seek
-// succeeded. True when all `length` bytes came.
-bool ReadRange(FileBase* file, int64 offset, int64 length, std::string* bytes,
-               Status* status, bool* sought) {
-  *status = file->Seek(offset, FileBase::kSeekSet);
-  *sought = status->ok();
-  if (!*sought) return false;
-  *status = file->Read(length, bytes);
-  return status->ok() && static_cast<int64>(bytes->size()) == length;
+// Reads exactly the `length` bytes at `offset` into `buffer` with one
+// positioned read; false when they do not all come.
+bool ReadExactly(const FileBase* file, int64 offset, int64 length, char* buffer) {
+  if (length == 0) return true;
+  int64 got = 0;
+  return file->ReadAt(offset, length, buffer, &got).ok() && got == length;
+}
+
+// Logs why `path` cannot be opened as a table: "open sstable failed: " and
+// the path, and what it is when it is not a regular file (read opens refuse
+// those at once rather than wait on a FIFO or a device).
+void LogOpenFailure(const std::string& path) {
+  const std::string what = DescribeNonRegularFile(path);
+  if (what.empty()) {
+    LOG(ERROR) << "open sstable failed: " << path;
+  } else {
+    LOG(ERROR) << "open sstable failed: " << path << " is " << what << ", not a regular file";
+  }
 }
 
 }  // namespace
@@ -47,17 +55,17 @@ bool SSTable::Impl::LoadFileInfo(FileBase* file, sstable::DataIndex* data_index,
                                  sstable::FileInfo* file_info,
                                  sstable::FileTrailer* trailer) {
   const int64 trailer_size = sstable::FileTrailer::TrailerSize();
-  Status status = file->Seek(-trailer_size, FileBase::kSeekEnd);
+  const Status status = file->Seek(-trailer_size, FileBase::kSeekEnd);
   if (!status.ok()) {
     LOG(ERROR) << status.ToString();
     return false;
   }
   // Every offset below is checked against the data part of the file, which
-  // ends where the trailer starts.
+  // ends where the trailer starts. Each piece is read with one exact
+  // positioned read, the data index straight into the index.
   const int64 limit = file->Position();
-  std::string bytes;
-  status = file->Read(trailer_size, &bytes);
-  if (limit < 0 || !status.ok() || static_cast<int64>(bytes.size()) != trailer_size) {
+  std::string bytes(static_cast<size_t>(trailer_size), '\0');
+  if (limit < 0 || !ReadExactly(file, limit, trailer_size, &bytes[0])) {
     LOG(ERROR) << "Read file trailer failed.";
     return false;
   }
@@ -78,9 +86,9 @@ bool SSTable::Impl::LoadFileInfo(FileBase* file, sstable::DataIndex* data_index,
     LOG(ERROR) << "get invalid file info length: " << file_info_length;
     return false;
   }
-  bool sought;
-  if (!ReadRange(file, file_info_offset, file_info_length, &bytes, &status, &sought)) {
-    LOG(ERROR) << (sought ? std::string("read file info failed") : status.ToString());
+  bytes.resize(static_cast<size_t>(file_info_length));
+  if (!ReadExactly(file, file_info_offset, file_info_length, &bytes[0])) {
+    LOG(ERROR) << "read file info failed";
     return false;
   }
   if (!file_info->FromString(bytes)) {
@@ -104,19 +112,21 @@ bool SSTable::Impl::LoadFileInfo(FileBase* file, sstable::DataIndex* data_index,
     LOG(ERROR) << "get invalid data index length: " << index_length;
     return false;
   }
-  if (!ReadRange(file, data_index_offset, index_length, &bytes, &status, &sought)) {
-    LOG(ERROR) << (sought ? std::string("fread failed.") : status.ToString());
+  if (!ReadExactly(file, data_index_offset, index_length,
+                   data_index->PrepareImage(static_cast<size_t>(index_length)))) {
+    LOG(ERROR) << "fread failed.";
     return false;
   }
   // An empty image is an index without entries; anything else must parse,
   // and every block must lie in the data part, each starting where the one
   // before it started or later.
-  bool valid = bytes.empty() || data_index->FromString(bytes);
+  bool valid = index_length == 0 || data_index->ParseImage();
   const int blocks = valid ? data_index->GetBlockSize() : 0;
-  for (int i = 0; valid && i < blocks; ++i) {
+  int64 end = file_info_offset;
+  for (int i = blocks - 1; valid && i >= 0; --i) {
     const int64 begin = data_index->GetOffset(i);
-    const int64 end = i + 1 < blocks ? data_index->GetOffset(i + 1) : file_info_offset;
-    valid = begin >= 0 && begin <= end && end <= file_info_offset;
+    valid = begin >= 0 && begin <= end;
+    end = begin;
   }
   if (!valid) {
     LOG(ERROR) << "parse data index failed, invalid format.";
@@ -126,12 +136,19 @@ bool SSTable::Impl::LoadFileInfo(FileBase* file, sstable::DataIndex* data_index,
 }
 
 bool SSTable::Impl::LoadFile(const std::string& path) {
+  // A loaded Impl fails the check of the other LoadFile without opening the
+  // file again.
+  return LoadFile(path, file_base_.get() != NULL ? NULL : FileBase::Open(path, FileBase::kRead));
+}
+
+bool SSTable::Impl::LoadFile(const std::string& path, FileBase* file) {
+  scoped_ptr<FileBase> opened(file);
   CHECK(!file_base_.get()) << "the sstable is already opened.";
   if (file_base_.get() != NULL) return false;
   path_ = path;
-  file_base_.reset(FileBase::Open(path, FileBase::kRead));
+  file_base_.reset(opened.release());
   if (file_base_.get() == NULL) {
-    LOG(ERROR) << "open sstable failed: " << path;
+    LogOpenFailure(path);
     return false;
   }
   if (!LoadFileInfo(file_base_.get(), data_index_.get(), file_info_.get(),
@@ -143,43 +160,20 @@ bool SSTable::Impl::LoadFile(const std::string& path) {
     LOG(ERROR) << "invalid compression codec: " << codec;
     return false;
   }
-  codec_block_.reset(new sstable::DataBlock(file_trailer_->get_compression_codec()));
+  block_source_.reset(new sstable::BlockSource(path_, file_base_.get(), data_index_.get(),
+                                               file_trailer_.get(), NULL));
   return true;
 }
 
-bool SSTable::Impl::BlockRange(int block_id, int64* begin, int64* end) const {
-  const int blocks = data_index_->GetBlockSize();
-  CHECK(block_id >= 0 && block_id < data_index_->GetBlockSize())
-      << "invalid block_id: " << block_id;
-  if (block_id < 0 || block_id >= blocks) return false;
-  *begin = data_index_->GetOffset(block_id);
-  *end = block_id + 1 < blocks ? data_index_->GetOffset(block_id + 1)
-                               : file_trailer_->get_file_info_offset();
-  return *begin <= *end;
+void SSTable::Impl::MapFile() {
+  MappedFile* mapping = file_base_->MapReadOnly();
+  if (mapping == NULL) return;
+  block_source_.reset(new sstable::BlockSource(path_, file_base_.get(), data_index_.get(),
+                                               file_trailer_.get(), mapping));
 }
 
-bool SSTable::Impl::ReadBytes(int64 offset, int64 length, char* buffer) const {
-  if (file_base_.get() == NULL) return false;
-  int64 got = 0;
-  const Status status = file_base_->ReadAt(offset, length, buffer, &got);
-  SetStatus(status);
-  return status.ok() && got == length;
-}
-
-bool SSTable::Impl::LoadDataBlock(int block_id, util::Compression* codec,
-                                  sstable::DataBlock* block) const {
-  int64 begin;
-  int64 end;
-  if (!BlockRange(block_id, &begin, &end)) return false;
-  // Read into memory that is not cleared first: every byte is overwritten.
-  scoped_array<char> stored(new char[end - begin]);
-  return ReadBytes(begin, end - begin, stored.get()) &&
-         block->FromString(stored.get(), static_cast<size_t>(end - begin), codec);
-}
-
-bool SSTable::Impl::LoadDataBlock(int block_id, sstable::DataBlock* block) {
-  if (codec_block_.get() == NULL) return false;
-  return LoadDataBlock(block_id, codec_block_->compression(), block);
+bool SSTable::Impl::LoadDataBlock(int block_id, sstable::DataBlock* block) const {
+  return block_source_.get() != NULL && block_source_->ReadQuietly(block_id, block);
 }
 
 std::string SSTable::Impl::GetMetaData(const std::string& key) const {
@@ -198,13 +192,7 @@ void SSTable::Impl::IterMetaData(
 int SSTable::Impl::EntryCount() const { return file_trailer_->get_entry_count(); }
 
 Status SSTable::Impl::GetStatus() const {
-  base::MutexLock lock(&status_mu_);
-  return status_;
-}
-
-void SSTable::Impl::SetStatus(const Status& status) const {
-  base::MutexLock lock(&status_mu_);
-  status_ = status;
+  return block_source_.get() != NULL ? block_source_->GetStatus() : Status::OK();
 }
 
 std::string SSTable::Impl::FindValue(
@@ -244,7 +232,7 @@ bool SSTable::GetMetaData(const std::string& path, const std::string& key,
                           std::string* value) {
   scoped_ptr<FileBase> file(FileBase::Open(path, FileBase::kRead));
   if (file.get() == NULL) {
-    LOG(ERROR) << "open sstable failed: " << path;
+    LogOpenFailure(path);
     return false;
   }
   sstable::FileTrailer trailer;
@@ -257,7 +245,7 @@ bool SSTable::GetMetaData(const std::string& path, const std::string& key,
 bool SSTable::GetEntryCount(const std::string& path, int* count) {
   scoped_ptr<FileBase> file(FileBase::Open(path, FileBase::kRead));
   if (file.get() == NULL) {
-    LOG(ERROR) << "open sstable failed: " << path;
+    LogOpenFailure(path);
     return false;
   }
   sstable::FileTrailer trailer;

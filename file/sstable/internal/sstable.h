@@ -1,11 +1,13 @@
 // The per-file state of a table: its open file, the parsed trailer, file info
-// and data index, the table's codec, and the reading of one data block.
+// and data index, and the block source that reads its data blocks.
 //
 // Loading takes the file size once and checks every offset of the trailer
 // and of the data index against it before anything is read, so a damaged or
 // hostile file is rejected at open with an ERROR record: the file info and
 // the data index lie inside the file before the trailer, each data block
-// inside the data part, and the codec number is one of 0 to 4.
+// inside the data part, and the codec number is one of 0 to 4. Each piece is
+// read with one exact positioned read, the data index straight into the
+// image it is searched in.
 #ifndef FILE_SSTABLE_INTERNAL_SSTABLE_H_
 #define FILE_SSTABLE_INTERNAL_SSTABLE_H_
 
@@ -15,9 +17,9 @@
 
 #include "base/basictypes.h"
 #include "base/callback_spec.h"
-#include "base/mutex.h"
 #include "base/scoped_ptr.h"
 #include "file/file_base.h"
+#include "file/sstable/internal/block_source.h"
 #include "file/sstable/internal/sstable_internal.h"
 #include "file/sstable/public/sstable.h"
 
@@ -41,33 +43,33 @@ class SSTable::Impl {
   // failed: " and the path when the file cannot be opened. Loading an Impl
   // twice is a fatal check; the result is then false.
   bool LoadFile(const std::string& path);
+  // As LoadFile, over `file` (owned; opened for reading), which `path` names
+  // in records: the seam through which tests give a table a file of their
+  // own. A null `file` is a file that cannot be opened.
+  bool LoadFile(const std::string& path, FileBase* file);
 
-  // Reads data block `block_id` with a positioned read of the file and
-  // parses it into `block`, uncompressing with `codec` (not owned): a codec
-  // object of the trailer's codec number, null for kUnCompress. The block's
-  // own codec is not used (make it with kUnCompress). The read status is kept
-  // for GetStatus. Calls with distinct codec objects may run at once on
-  // several threads. A block number outside the index is a fatal check; the
-  // result is then false.
-  bool LoadDataBlock(int block_id, util::Compression* codec, sstable::DataBlock* block) const;
-  // As above with the table's own codec object; such calls must not overlap.
-  bool LoadDataBlock(int block_id, sstable::DataBlock* block);
+  // Reads data block `block_id` and parses it into `block` (made with any
+  // codec number: the block source uncompresses with a codec object of the
+  // calling thread's). A read failure is logged and kept for GetStatus; a
+  // block that cannot be decoded is logged by the parse alone. May run on
+  // several threads at once. A block number outside the index is a fatal
+  // check; the result is then false, as it is before LoadFile succeeded.
+  bool LoadDataBlock(int block_id, sstable::DataBlock* block) const;
 
-  // The pieces of LoadDataBlock, for readers that read several blocks at
-  // once. BlockRange sets the file range [*begin, *end) of block `block_id`,
-  // which lies inside the data part of the file (checked at load); a number
-  // outside the index is a fatal check, the result then false. ReadBytes
-  // reads the `length` bytes at `offset` into `buffer` with a positioned
-  // read, keeps the status for GetStatus and tells whether all came; it may
-  // run on several threads at once.
-  bool BlockRange(int block_id, int64* begin, int64* end) const;
-  bool ReadBytes(int64 offset, int64 length, char* buffer) const;
+  // Maps the loaded file so that data blocks are copied from the mapping
+  // instead of read; when it cannot be mapped, blocks stay positioned reads.
+  // Only after LoadFile succeeded, before any block is read.
+  void MapFile();
+
+  // The data blocks of the loaded file; only after LoadFile succeeded.
+  const sstable::BlockSource& block_source() const { return *block_source_; }
 
   std::string GetMetaData(const std::string& key) const;
   void IterMetaData(
       base::ResultCallback2<bool, const std::string&, const std::string&>* callback) const;
   int EntryCount() const;
-  // May run while another thread reads a block.
+  // The most recent failed read of a data block, OK when none failed. May
+  // run while other threads read blocks.
   Status GetStatus() const;
 
   const std::string& path() const { return path_; }
@@ -79,18 +81,13 @@ class SSTable::Impl {
                                const std::vector<std::pair<std::string, std::string> >& items);
 
  private:
-  void SetStatus(const Status& status) const;
-
   scoped_ptr<sstable::FileTrailer> file_trailer_;
   scoped_ptr<sstable::DataIndex> data_index_;
   std::string path_;
   scoped_ptr<sstable::FileInfo> file_info_;
   scoped_ptr<FileBase> file_base_;
-  mutable Status status_;  // guarded by status_mu_
-  mutable base::Mutex status_mu_;
-  // Made with the trailer's codec at load; only its codec object is used, by
-  // the reads that bring no codec object of their own.
-  scoped_ptr<sstable::DataBlock> codec_block_;
+  // Made at load over the file and the pieces above.
+  scoped_ptr<sstable::BlockSource> block_source_;
 
   DISALLOW_COPY_AND_ASSIGN(Impl);
 };

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "base/byte_order.h"
 #include "base/logging.h"
 #include "base/string_util.h"
 #include "file/file_base.h"
@@ -43,6 +44,33 @@ bool ReadVintLength(const char** cursor, const char* end, int32* length) {
   return true;
 }
 
+// The first four bytes of a key, most significant first, padded with zero
+// bytes: when two prefixes differ they order their keys as the bytes do.
+uint32 KeyPrefix(const char* key, size_t size) {
+  uint32 prefix = 0;
+  for (size_t i = 0; i < 4; ++i) {
+    prefix = (prefix << 8) | (i < size ? static_cast<uint8>(key[i]) : 0);
+  }
+  return prefix;
+}
+
+// The big-endian int32 at `pos`, which has 4 bytes, decoded in line (the
+// parse of a data block decodes two per record).
+inline int32 LoadInt32(const char* pos) {
+  uint32 big_endian;
+  memcpy(&big_endian, pos, sizeof(big_endian));
+  return static_cast<int32>(be32toh(big_endian));
+}
+
+// Byte order of two keys (bytes unsigned, a proper prefix first): below 0,
+// 0 or above 0.
+int KeyOrder(const char* a, size_t a_size, const char* b, size_t b_size) {
+  const size_t common = a_size < b_size ? a_size : b_size;
+  const int order = common == 0 ? 0 : memcmp(a, b, common);
+  if (order != 0) return order;
+  return a_size < b_size ? -1 : (a_size > b_size ? 1 : 0);
+}
+
 // Appends one file-info entry.
 void AppendFileInfoItem(const std::string& key, const std::string& value,
                         std::string* image) {
@@ -60,6 +88,38 @@ std::string PositionText(const char* pos, const char* end) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Codec objects
+
+util::Compression* NewBlockCodec(Compression_Codec::CompressionCodec codec) {
+  const char* name = NULL;
+  switch (codec) {
+    case Compression_Codec::kLzo:
+      name = "lzo";
+      break;
+    case Compression_Codec::kZlib:
+      name = "zlib";
+      break;
+    case Compression_Codec::kGzip:
+      name = "gzip";
+      break;
+    case Compression_Codec::kSnappy:
+      name = "snappy";
+      break;
+    case Compression_Codec::kUnCompress:
+      return NULL;
+    default:
+      CHECK(false) << "not supported yet!";
+      return NULL;
+  }
+  util::Compression* compression = util::Compression::GetCompressionAlgorithm(name);
+  // The check names the data block's member, which holds the object.
+  LOG_IF(FATAL, compression == NULL)
+      << "Check failed: compression_.get(). invalid compression algorithm: " << name;
+  if (compression != NULL) VLOG(5) << "compression algorithm for the data block: " << name;
+  return compression;
+}
 
 // ---------------------------------------------------------------------------
 // Block
@@ -150,31 +210,8 @@ const char BlockInfo::kTrailerBlockMagic[kMagicSize] = {'T', 'R', 'A', 'B', 'L',
 // ---------------------------------------------------------------------------
 // DataBlock
 
-DataBlock::DataBlock(Compression_Codec::CompressionCodec codec) : compressed_size_(0) {
-  const char* name = NULL;
-  switch (codec) {
-    case Compression_Codec::kLzo:
-      name = "lzo";
-      break;
-    case Compression_Codec::kZlib:
-      name = "zlib";
-      break;
-    case Compression_Codec::kGzip:
-      name = "gzip";
-      break;
-    case Compression_Codec::kSnappy:
-      name = "snappy";
-      break;
-    case Compression_Codec::kUnCompress:
-      return;
-    default:
-      CHECK(false) << "not supported yet!";
-      return;
-  }
-  compression_.reset(util::Compression::GetCompressionAlgorithm(name));
-  CHECK(compression_.get()) << "invalid compression algorithm: " << name;
-  VLOG(5) << "compression algorithm for the data block: " << name;
-}
+DataBlock::DataBlock(Compression_Codec::CompressionCodec codec)
+    : compression_(NewBlockCodec(codec)), compressed_size_(0) {}
 
 DataBlock::~DataBlock() {}
 
@@ -216,6 +253,22 @@ std::string DataBlock::GetValue(size_t index) const {
   return std::string(image_.data() + item.key_offset + item.key_size, item.value_size);
 }
 
+base::StringPiece DataBlock::KeyPiece(size_t index) const {
+  CHECK(index < data_items_.size() && !data_items_.empty())
+      << index << ", " << data_items_.size();
+  if (index >= data_items_.size()) return base::StringPiece();
+  const DataItem& item = data_items_[index];
+  return base::StringPiece(image_.data() + item.key_offset, item.key_size);
+}
+
+base::StringPiece DataBlock::ValuePiece(size_t index) const {
+  CHECK(index < data_items_.size() && !data_items_.empty())
+      << index << ", " << data_items_.size();
+  if (index >= data_items_.size()) return base::StringPiece();
+  const DataItem& item = data_items_[index];
+  return base::StringPiece(image_.data() + item.key_offset + item.key_size, item.value_size);
+}
+
 void DataBlock::CopyRecord(size_t index, std::string* key, std::string* value) const {
   CHECK(index < data_items_.size() && !data_items_.empty())
       << index << ", " << data_items_.size();
@@ -239,9 +292,7 @@ bool DataBlock::KeyLess(size_t index, const std::string& key) const {
       << index << ", " << data_items_.size();
   if (index >= data_items_.size()) return false;
   const DataItem& item = data_items_[index];
-  const size_t common = item.key_size < key.size() ? item.key_size : key.size();
-  const int order = memcmp(image_.data() + item.key_offset, key.data(), common);
-  return order < 0 || (order == 0 && item.key_size < key.size());
+  return KeyOrder(image_.data() + item.key_offset, item.key_size, key.data(), key.size()) < 0;
 }
 
 bool DataBlock::MakeStoredImage(std::string* stored) const {
@@ -301,17 +352,45 @@ bool DataBlock::FromString(const char* stored, size_t size, util::Compression* c
   return ParseRecords();
 }
 
+bool DataBlock::Decode(const char* stored, size_t size, util::Compression* codec) {
+  if (codec == NULL) {
+    image_.assign(stored, size);
+  } else if (!codec->Uncompress(stored, size, &image_)) {
+    LOG(ERROR) << "uncompress failed!";
+    data_items_.clear();
+    return false;
+  }
+  return ParseImage();
+}
+
+char* DataBlock::PrepareImage(size_t size) {
+  // A block reused for blocks of one size resizes for nothing.
+  image_.resize(size);
+  return size == 0 ? NULL : &image_[0];
+}
+
+bool DataBlock::ParseImage() {
+  if (!HasMagic(image_, BlockInfo::kDataBlockMagic)) {
+    LOG(INFO) << "invalid data block header.";
+    data_items_.clear();
+    return false;
+  }
+  if (ParseRecords()) return true;
+  data_items_.clear();
+  return false;
+}
+
 bool DataBlock::ParseRecords() {
   data_items_.clear();
   const char* const begin = image_.data();
   const char* const end = begin + image_.size();
   const char* pos = begin + BlockInfo::kMagicSize;
   while (pos < end) {
-    // Both lengths are checked to fit at once, then decoded.
-    const char* field = pos;
+    // Both lengths are checked to fit at once, then decoded in place.
     const bool fits = end - pos >= 8;
-    const int32 key_size = fits ? BytesToInt(&field) : -1;
-    const int32 value_size = fits ? BytesToInt(&field) : -1;
+    const char* const field = fits ? pos + 8 : end;
+    const int32 key_size = fits ? LoadInt32(pos) : -1;
+    const int32 value_size = fits ? LoadInt32(pos + 4) : -1;
     if (key_size < 0 || value_size < 0 || key_size > end - field ||
         value_size > end - field - key_size) {
       LOG(ERROR) << "not a complete data block, " << PositionText(pos, end);
@@ -352,24 +431,39 @@ void DataIndex::AddDataBlockInfo(int compress_data_size, int uncompress_data_siz
 std::string DataIndex::ToString() const { return buffer_; }
 
 bool DataIndex::FromString(const std::string& image) {
-  if (!HasMagic(image, BlockInfo::kIndexBlockMagic)) {
+  image_ = image;
+  return ParseImage();
+}
+
+char* DataIndex::PrepareImage(size_t size) {
+  image_.resize(size);
+  return size == 0 ? NULL : &image_[0];
+}
+
+bool DataIndex::ParseImage() {
+  if (!HasMagic(image_, BlockInfo::kIndexBlockMagic)) {
     LOG(ERROR) << "invalid data index header";
     return false;
   }
   block_info_.clear();
-  const char* const end = image.data() + image.size();
-  const char* pos = image.data() + BlockInfo::kMagicSize;
+  const char* const begin = image_.data();
+  const char* const end = begin + image_.size();
+  const char* pos = begin + BlockInfo::kMagicSize;
+  // Entries are at least 13 bytes: the slots are reserved once.
+  block_info_.reserve(image_.size() / 13);
   while (pos < end) {
-    DataBlockInfo info;
+    const char* const entry = pos;
+    int64 offset;
+    int32 data_size;
     int32 key_size;
-    if (!ReadInt64(&pos, end, &info.offset_) || !ReadInt32(&pos, end, &info.data_size_) ||
-        !ReadVintLength(&pos, end, &key_size)) {
+    if (image_.size() > 0xFFFFFFFFu || !ReadInt64(&pos, end, &offset) ||
+        !ReadInt32(&pos, end, &data_size) || !ReadVintLength(&pos, end, &key_size)) {
       LOG(ERROR) << "incomplete file, " << PositionText(pos, end);
       return false;
     }
-    info.key_.assign(pos, key_size);
+    EntrySlot slot = {static_cast<uint32>(entry - begin), KeyPrefix(pos, key_size)};
+    block_info_.push_back(slot);
     pos += key_size;
-    block_info_.push_back(info);
   }
   return true;
 }
@@ -379,23 +473,40 @@ int DataIndex::GetBlockSize() const { return static_cast<int>(block_info_.size()
 int64 DataIndex::GetOffset(size_t index) const {
   CHECK(index < block_info_.size());
   if (index >= block_info_.size()) return -1;
-  return block_info_[index].offset_;
+  const char* pos = image_.data() + block_info_[index].entry_offset;
+  return BytesToInt64(&pos);
+}
+
+bool DataIndex::FirstKeyLess(size_t index, const std::string& key, uint32 key_prefix) const {
+  const EntrySlot& slot = block_info_[index];
+  if (slot.key_prefix != key_prefix) return slot.key_prefix < key_prefix;
+  // The entry was checked at parse: its key length and key fit. Lengths up
+  // to 127 are the one byte of their vint.
+  const char* pos = image_.data() + slot.entry_offset + 12;
+  int32 key_size = static_cast<int8>(*pos);
+  if (key_size >= 0) {
+    ++pos;
+  } else {
+    ReadVint(&pos, image_.data() + image_.size(), &key_size);
+  }
+  return KeyOrder(pos, key_size, key.data(), key.size()) < 0;
 }
 
 int DataIndex::FindMinimalBlock(const std::string& key) const {
+  const uint32 key_prefix = KeyPrefix(key.data(), key.size());
   int begin = 0;
   int end = GetBlockSize() - 1;
   int mid = 0;
   while (begin <= end) {
     mid = (begin + end) / 2;
     VLOG(6) << "begin: " << begin << "; mid: " << mid << "; end: " << end;
-    if (block_info_[mid].key_ < key) {
+    if (FirstKeyLess(mid, key, key_prefix)) {
       begin = mid + 1;
     } else {
       end = mid - 1;
     }
   }
-  if (block_info_[mid].key_ < key) return mid;
+  if (FirstKeyLess(mid, key, key_prefix)) return mid;
   return mid == 0 ? 0 : mid - 1;
 }
 

@@ -45,6 +45,13 @@ class FileBase;
 
 namespace sstable {
 
+// A new codec object for `codec`, owned by the caller: "lzo", "zlib",
+// "gzip" or "snappy" for kLzo, kZlib, kGzip and kSnappy; null for
+// kUnCompress. Any other number is a fatal check ("not supported yet!"), as
+// is a codec that cannot be made; the result is then null. A codec object
+// serves one call at a time.
+util::Compression* NewBlockCodec(Compression_Codec::CompressionCodec codec);
+
 // The base of every piece: its image, its parser and the integer encodings
 // shared by all of them.
 class Block {
@@ -109,9 +116,8 @@ class BlockInfo {
 // ClearItems) or for reading (FromString, GetKey, GetValue).
 class DataBlock : public Block {
  public:
-  // Makes the codec object for kLzo, kZlib, kGzip and kSnappy; kUnCompress
-  // has none. Any other number is a fatal check ("not supported yet!"), as is
-  // a codec that cannot be made; the block then stores its images plain.
+  // Makes the codec object for `codec` with NewBlockCodec; kUnCompress has
+  // none. After a failed fatal check the block stores its images plain.
   explicit DataBlock(Compression_Codec::CompressionCodec codec);
   ~DataBlock() override;
 
@@ -135,6 +141,11 @@ class DataBlock : public Block {
   // is not below GetDataItemSize() is a fatal check; the result is then empty.
   std::string GetKey(size_t index) const;
   std::string GetValue(size_t index) const;
+  // The key and the value of parsed record `index` in place: valid while
+  // the block lives and is not parsed again. An index that is not below
+  // GetDataItemSize() is a fatal check; the result is then empty.
+  base::StringPiece KeyPiece(size_t index) const;
+  base::StringPiece ValuePiece(size_t index) const;
   // Sets *key and *value to the key and the value of parsed record `index`,
   // reusing their storage (what an iterator does at each step). An index that
   // is not below GetDataItemSize() is a fatal check; both are then emptied.
@@ -160,6 +171,18 @@ class DataBlock : public Block {
   // As the one above, over the `size` bytes at `stored` (a reader's buffer,
   // which the block does not keep).
   bool FromString(const char* stored, size_t size, util::Compression* codec);
+
+  // The reader's way to reuse a block's storage: sets the image from the
+  // `size` bytes at `stored` (not kept), uncompressed with `codec` (not
+  // owned; null for plain blocks), and parses it, with FromString's checks
+  // and records. After a failure the block holds no records.
+  bool Decode(const char* stored, size_t size, util::Compression* codec);
+  // For a reader that reads a plain block straight into the block: room for
+  // an image of `size` bytes, valid until the next call on the block, to be
+  // filled and then parsed with ParseImage (FromString's checks and records;
+  // after a failure the block holds no records).
+  char* PrepareImage(size_t size);
+  bool ParseImage();
 
   // The block's own codec object; null for kUnCompress.
   util::Compression* compression() const { return compression_.get(); }
@@ -209,12 +232,6 @@ class DataBlock : public Block {
 // (for the last block, to the file info offset).
 class DataIndex : public Block {
  public:
-  struct DataBlockInfo {
-    int64 offset_;
-    int32 data_size_;
-    std::string key_;
-  };
-
   DataIndex();
   ~DataIndex() override;
 
@@ -228,8 +245,14 @@ class DataIndex : public Block {
 
   // Parses the entries of `image`, replacing those parsed before. A wrong
   // magic logs "invalid data index header" at ERROR, an entry that does not
-  // fit "incomplete file, " and the positions; both give false.
+  // fit (or an image of 4 GiB or more) "incomplete file, " and the
+  // positions; both give false. The index keeps a copy of the image.
   bool FromString(const std::string& image) override;
+  // For a reader that reads the image straight into the index: room for an
+  // image of `size` bytes, valid until the next call on the index, to be
+  // filled and then parsed with ParseImage (FromString's checks and records).
+  char* PrepareImage(size_t size);
+  bool ParseImage();
 
   // The number of parsed entries.
   int GetBlockSize() const;
@@ -239,11 +262,24 @@ class DataIndex : public Block {
 
   // The block at which a search for `key` starts: the last block whose first
   // key is less than `key` (byte order), or 0 when there is none. The index
-  // must hold at least one parsed entry.
+  // must hold at least one parsed entry. Keys are compared in the image.
   int FindMinimalBlock(const std::string& key) const;
 
  private:
-  std::vector<DataBlockInfo> block_info_;  // parsed entries
+  // One parsed entry: where it starts in image_, and the first four bytes
+  // of its key, most significant first and padded with zero bytes, which
+  // order most keys without looking at the image.
+  struct EntrySlot {
+    uint32 entry_offset;
+    uint32 key_prefix;
+  };
+
+  // Whether the first key of entry `index` sorts before `key`, whose prefix
+  // is `key_prefix`.
+  bool FirstKeyLess(size_t index, const std::string& key, uint32 key_prefix) const;
+
+  std::string image_;                 // the last parsed image
+  std::vector<EntrySlot> block_info_;  // parsed entries of image_
   std::string buffer_;                     // the image being built
   int64 last_offset_;                      // offset of the next entry added
 

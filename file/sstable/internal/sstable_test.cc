@@ -1,9 +1,15 @@
 #include "file/sstable/internal/sstable.h"
 
 #include <stdint.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <functional>
+#include <future>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/callback_spec.h"
@@ -287,6 +293,59 @@ TEST_F(SSTableTest, BaseReverseIteratorFailsTheCheck) {
   EXPECT_TRUE(it->done());
   EXPECT_EQ(std::vector<std::string>({"FATAL: NewReverseIterator not supported!"}),
             capture.Take());
+}
+
+// ---------------------------------------------------------------------------
+// Paths that are not regular files
+
+// Runs `open` on its own thread and tells whether it returned false within
+// a few seconds; a call that blocks is left behind (detached) and fails the
+// test instead of hanging the suite.
+bool FailsAtOnce(const std::function<bool()>& open) {
+  std::shared_ptr<std::promise<bool> > result(new std::promise<bool>);
+  std::future<bool> done = result->get_future();
+  std::thread([open, result]() { result->set_value(open()); }).detach();
+  if (done.wait_for(std::chrono::seconds(10)) != std::future_status::ready) return false;
+  return !done.get();
+}
+
+// Every reading open of a FIFO without a writer, a character device and a
+// directory fails at once with an ERROR that names the path and what it is.
+TEST_F(SSTableTest, NonRegularFilesFailAtOnce) {
+  const std::string fifo = ::testing::TempDir() + "sstable_test_fifo_" + std::to_string(getpid());
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  files_.push_back(fifo);
+  const struct {
+    std::string path;
+    const char* what;
+  } kPaths[] = {{fifo, "a FIFO"},
+                {"/dev/null", "a character device"},
+                {::testing::TempDir(), "a directory"}};
+  for (const auto& c : kPaths) {
+    const std::string path = c.path;
+    const std::vector<std::pair<const char*, std::function<bool()> > > kOpens = {
+        {"ON_DISK", [path]() { return SSTable::Open(path, SSTable::ON_DISK) != NULL; }},
+        {"IN_MEMORY", [path]() { return SSTable::Open(path, SSTable::IN_MEMORY) != NULL; }},
+        {"GetMetaData",
+         [path]() {
+           std::string value;
+           return SSTable::GetMetaData(path, "owner", &value);
+         }},
+        {"GetEntryCount",
+         [path]() {
+           int count;
+           return SSTable::GetEntryCount(path, &count);
+         }},
+    };
+    for (const auto& open : kOpens) {
+      LogCapture capture;
+      ASSERT_TRUE(FailsAtOnce(open.second)) << open.first << " " << path;
+      EXPECT_EQ(std::vector<std::string>({"ERROR: open sstable failed: " + path + " is " +
+                                          c.what + ", not a regular file"}),
+                capture.Take())
+          << open.first;
+    }
+  }
 }
 
 }  // namespace

@@ -130,8 +130,8 @@ class SSTable {
   // The path given to Open.
   const std::string& GetPath() const;
 
-  // The status of the most recent data block read, by any thread; OK before
-  // the first.
+  // The status of the most recent data block read that failed, by any
+  // thread; OK while none has failed.
   Status GetStatus() const;
 
  protected:

@@ -1,0 +1,147 @@
+#include "file/sstable/internal/block_source.h"
+
+#include "base/logging.h"
+#include "base/string_util.h"
+
+namespace file {
+namespace sstable {
+
+namespace {
+
+// The calling thread's codec object for `codec` (0 to 4), made at first use;
+// null for kUnCompress. A codec object serves one call at a time, and a
+// thread makes one call at a time.
+util::Compression* ThreadCodec(Compression_Codec::CompressionCodec codec) {
+  static thread_local scoped_ptr<util::Compression> codecs[Compression_Codec::kSnappy + 1];
+  if (codec == Compression_Codec::kUnCompress || codec < 0 || codec > Compression_Codec::kSnappy) {
+    return NULL;
+  }
+  scoped_ptr<util::Compression>& slot = codecs[codec];
+  if (slot.get() == NULL) slot.reset(NewBlockCodec(codec));
+  return slot.get();
+}
+
+// The calling thread's buffer for the stored bytes of a compressed block,
+// reused from read to read so that its pages are touched once.
+std::string* ThreadScratch() {
+  static thread_local std::string scratch;
+  return &scratch;
+}
+
+}  // namespace
+
+BlockSource::BlockSource(const std::string& path, FileBase* file, const DataIndex* data_index,
+                         const FileTrailer* trailer, MappedFile* mapping)
+    : path_(path),
+      file_(file),
+      data_index_(data_index),
+      trailer_(trailer),
+      codec_(trailer->get_compression_codec()),
+      mapping_(mapping),
+      failed_(false) {}
+
+BlockSource::~BlockSource() {}
+
+bool BlockSource::BlockRange(int block_id, int64* begin, int64* end) const {
+  const int blocks = data_index_->GetBlockSize();
+  CHECK(block_id >= 0 && block_id < data_index_->GetBlockSize())
+      << "invalid block_id: " << block_id;
+  if (block_id < 0 || block_id >= blocks) return false;
+  *begin = data_index_->GetOffset(block_id);
+  *end = block_id + 1 < blocks ? data_index_->GetOffset(block_id + 1)
+                               : trailer_->get_file_info_offset();
+  return *begin <= *end;
+}
+
+bool BlockSource::Read(int block_id, DataBlock* block) const {
+  bool read;
+  if (Load(block_id, block, &read)) return true;
+  if (read) DecodeFailed(block_id);
+  return false;
+}
+
+bool BlockSource::ReadQuietly(int block_id, DataBlock* block) const {
+  bool read;
+  return Load(block_id, block, &read);
+}
+
+bool BlockSource::Decode(int block_id, const char* stored, size_t size, DataBlock* block) const {
+  if (block->Decode(stored, size, ThreadCodec(codec_))) return true;
+  DecodeFailed(block_id);
+  return false;
+}
+
+bool BlockSource::Load(int block_id, DataBlock* block, bool* read) const {
+  *read = false;
+  int64 begin;
+  int64 end;
+  if (!BlockRange(block_id, &begin, &end)) return false;
+  const int64 length = end - begin;
+  util::Compression* const codec = ThreadCodec(codec_);
+  if (codec == NULL) {
+    // A plain block is read straight into its image.
+    if (!ReadBytes(block_id, begin, length, block->PrepareImage(static_cast<size_t>(length)))) {
+      return false;
+    }
+    *read = true;
+    return block->ParseImage();
+  }
+  std::string* const stored = ThreadScratch();
+  stored->resize(static_cast<size_t>(length));
+  if (!ReadBytes(block_id, begin, length, length == 0 ? NULL : &(*stored)[0])) return false;
+  *read = true;
+  return block->Decode(stored->data(), stored->size(), codec);
+}
+
+bool BlockSource::ReadBytes(int block_id, int64 offset, int64 length, char* buffer) const {
+  int64 got;
+  return ReadAtLeast(block_id, offset, length, length, buffer, &got);
+}
+
+bool BlockSource::ReadAtLeast(int block_id, int64 offset, int64 length, int64 needed,
+                              char* buffer, int64* got) const {
+  *got = 0;
+  if (length == 0) return true;
+  if (mapping_.get() != NULL) {
+    if (mapping_->Read(offset, static_cast<size_t>(length), buffer)) {
+      *got = length;
+      return true;
+    }
+    ReadFailed(block_id, Status::IOError(StringPrintf(
+                             "the %lld bytes at offset %lld are no longer in the file",
+                             static_cast<long long>(length), static_cast<long long>(offset))));
+    return false;
+  }
+  Status status = file_->ReadAt(offset, length, buffer, got);
+  if (status.ok() && *got >= needed) return true;
+  if (status.ok()) {
+    // The file ends before the block does: it was shortened since the open.
+    status = Status::IOError(StringPrintf("read %lld of %lld bytes at offset %lld",
+                                          static_cast<long long>(*got),
+                                          static_cast<long long>(needed),
+                                          static_cast<long long>(offset)));
+  }
+  ReadFailed(block_id, status);
+  return false;
+}
+
+Status BlockSource::GetStatus() const {
+  if (!failed_.load(std::memory_order_acquire)) return Status::OK();
+  base::MutexLock lock(&status_mu_);
+  return status_;
+}
+
+void BlockSource::ReadFailed(int block_id, const Status& status) const {
+  LOG(ERROR) << "cannot read data block " << block_id << " of " << path_ << ": "
+             << status.ToString();
+  base::MutexLock lock(&status_mu_);
+  status_ = status;
+  failed_.store(true, std::memory_order_release);
+}
+
+void BlockSource::DecodeFailed(int block_id) const {
+  LOG(ERROR) << "cannot decode data block " << block_id << " of " << path_;
+}
+
+}  // namespace sstable
+}  // namespace file
