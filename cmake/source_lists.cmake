@@ -42,6 +42,7 @@ set(TAVO_FILE_SOURCES
 )
 set(TAVO_FILE_SSTABLE_INTERNAL_SOURCES
   file/sstable/internal/block_cache.cc
+  file/sstable/internal/block_source.cc
   file/sstable/internal/composited_sstable_builder.cc
   file/sstable/internal/in_memory_sstable.cc
   file/sstable/internal/merged_sstable.cc

@@ -467,6 +467,7 @@ class FailingFile : public FileBase {
   }
   Status Seek(size_type pos, SeekPos whence) override { return file_->Seek(pos, whence); }
   Status Flush() override { return file_->Flush(); }
+  Status Sync() override { return file_->Sync(); }
   size_type Position() const override { return file_->Position(); }
   bool Eof() const override { return file_->Eof(); }
 
