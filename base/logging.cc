@@ -11,6 +11,7 @@
 
 #include <iomanip>
 
+#include "base/check_report.h"
 #include "base/debug_util.h"
 #include "base/mutex.h"
 #include "base/safe_strerror_posix.h"
@@ -318,6 +319,10 @@ std::ostream& operator<<(std::ostream& os, const LogAdditionInfo& info) {
       reinterpret_cast<uintptr_t>(pthread_getspecific(info.business_id_key_)));
   if (bid != 0) os << "[bid:" << bid << "] ";
   return os;
+}
+
+void ReportFailedCheck(const char* file, int line, const char* condition, const char* message) {
+  LogMessage(file, line, LOG_FATAL).stream() << "Check failed: " << condition << ". " << message;
 }
 
 }  // namespace logging

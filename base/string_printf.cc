@@ -42,11 +42,6 @@ bool IsWprintfFormatPortable(const wchar_t* format) {
   return true;
 }
 
-void ReportNonPortableFormat(const char* file, int line) {
-  logging::LogMessage(file, line, logging::LOG_FATAL).stream()
-      << "Check failed: IsWprintfFormatPortable(format). ";
-}
-
 int swprintf(wchar_t* buffer, size_t size, const wchar_t* format, ...) {
   va_list ap;
   va_start(ap, format);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/basictypes.h"
+#include "base/check_report.h"
 #include "base/string16.h"
 #include "base/string_piece.h"
 #include "tavotable_config.h"
@@ -42,17 +43,13 @@ int VsnPrintf(char* buffer, size_t size, const char* format, va_list arguments)
 // portable.
 bool IsWprintfFormatPortable(const wchar_t* format);
 
-// Writes the failed check "Check failed: IsWprintfFormatPortable(format). "
-// as raised at file:line. For VswPrintf, whose check names this header.
-void ReportNonPortableFormat(const char* file, int line);
-
 // vswprintf of the C library; its result unchanged. A non-portable format is
 // a failed check; if that returns, the result is -1 with errno EINVAL and
 // nothing is formatted.
 inline int VswPrintf(wchar_t* buffer, size_t size, const wchar_t* format,
                      va_list arguments) {
   if (!IsWprintfFormatPortable(format)) {
-    ReportNonPortableFormat(__FILE__, __LINE__);
+    logging::ReportFailedCheck(__FILE__, __LINE__, "IsWprintfFormatPortable(format)", "");
     errno = EINVAL;
     return -1;
   }

@@ -78,7 +78,6 @@ set(TAVO_UTIL_SHARDING_SOURCES
   util/sharding/finger_sharding.cc
   util/sharding/id_mod_sharding.cc
   util/sharding/id_range_sharding.cc
-  util/sharding/sharding.cc
 )
 # Every library source, in the directories' order.
 set(TAVO_LIBRARY_SOURCES

@@ -27,6 +27,7 @@
 #include <string>
 
 #include "base/basictypes.h"
+#include "base/check_report.h"
 #include "util/registerer/registerer.h"
 
 namespace util {
@@ -41,13 +42,13 @@ class ShardingPolicy {
   // The shard of a key given as text. Not implemented here: a fatal check
   // "not implemented.", after which (when the check returns) the count.
   virtual uint64 Shard(const std::string&) const {
-    ReportNotImplemented(__FILE__, __LINE__);
+    logging::ReportFailedCheck(__FILE__, __LINE__, "false", "not implemented.");
     return sharding_number_;
   }
 
   // The shard of a key given as a number. Not implemented here, as above.
   virtual uint64 Shard(uint64) const {
-    ReportNotImplemented(__FILE__, __LINE__);
+    logging::ReportFailedCheck(__FILE__, __LINE__, "false", "not implemented.");
     return sharding_number_;
   }
 
@@ -59,10 +60,6 @@ class ShardingPolicy {
   void SetShardingMask(uint64 sharding_mask) { sharding_mask_ = sharding_mask; }
 
  protected:
-  // Writes the failed check "Check failed: false. not implemented." as
-  // raised at file:line: the base versions of Shard report it at this header.
-  static void ReportNotImplemented(const char* file, int line);
-
   // `value` modulo the count; the count itself (no shard) when it is 0.
   uint64 ModuloShard(uint64 value) const {
     return sharding_number_ == 0 ? sharding_number_ : value % sharding_number_;

@@ -24,7 +24,7 @@
 #include <string>
 
 #include "base/basictypes.h"
-#include "base/logging.h"
+#include "base/check_report.h"
 #include "file/sstable/public/compression_codec.h"
 
 namespace file {
@@ -51,8 +51,10 @@ class SSTableBuildOption {
   // unchanged. A negative number is refused only when a builder makes its
   // data block for it.
   void SetCompressionCodec(int codec) {
-    CHECK(codec < Compression_Codec::kUnknown);
-    if (codec >= Compression_Codec::kUnknown) return;
+    if (codec >= Compression_Codec::kUnknown) {
+      logging::ReportFailedCheck(__FILE__, __LINE__, "codec < Compression_Codec::kUnknown", "");
+      return;
+    }
     codec_ = codec;
   }
   int32 GetCompressionCodec() const { return codec_; }
