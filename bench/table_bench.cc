@@ -53,6 +53,11 @@ DEFINE_string(dir, "/tmp/tavo_table_bench", "directory of the benchmark's table 
 DEFINE_int32(records, 1000000, "records per table");
 DEFINE_int32(reps, 3, "repetitions of every workload; each figure is their median");
 DEFINE_string(side, "", "run one library only (ours or leveldb), e.g. for a profiler");
+DEFINE_string(workloads, "W1,W2,W3,W4,W5",
+              "the workloads to run, comma-separated (W2, W3 and W5 read the table W1 built, "
+              "or one left by an earlier run)");
+DEFINE_string(codecs, "snappy,none", "the codecs to run, comma-separated (snappy, none)");
+DEFINE_bool(keep_tables, false, "leave the tables in --dir for a later run of some workloads");
 
 namespace {
 
@@ -60,6 +65,11 @@ constexpr size_t kBlockSize = 4096;
 constexpr int kCacheBlocks = 128;
 constexpr int kThreads = 8;
 constexpr int kOpens = 200;
+
+// Whether `name` is one of the comma-separated `list`.
+bool Listed(const std::string& list, const std::string& name) {
+  return ("," + list + ",").find("," + name + ",") != std::string::npos;
+}
 
 double Now() {
   timespec ts;
@@ -421,12 +431,13 @@ int main(int argc, char** argv) {
 
   for (bool snappy : {true, false}) {
     const std::string codec = snappy ? "snappy" : "none";
+    if (!Listed(FLAGS_codecs, codec)) continue;
     std::string paths[2];
     for (int s = 0; s < 2; ++s) paths[s] = dir + "/" + sides[s]->name() + "_" + codec + ".tbl";
     std::vector<double> w1[2], mem[2], w2[2], w3[2], w4[2], w5[2];
 
     // W1 and memory, each build in a child of its own.
-    for (int rep = 0; rep < reps; ++rep) {
+    for (int rep = 0; rep < reps && Listed(FLAGS_workloads, "W1"); ++rep) {
       for (int k = 0; k < 2; ++k) {
         const int s = (rep + k) % 2;
         if (!sides[s]->available()) continue;
@@ -460,28 +471,33 @@ int main(int argc, char** argv) {
         // W4: open, first read (of a random record) and close; a close
         // can cost as much as an open (unmapping a touched file).
         const double t4 = Now();
-        for (int i = 0; i < kOpens; ++i) {
+        for (int i = 0; i < kOpens && Listed(FLAGS_workloads, "W4"); ++i) {
           if (!side->Open(paths[s]) || side->Read(reads[i % n]) == 0) {
             fprintf(stderr, "%s: open or first read failed\n", side->name());
             return 1;
           }
           side->Close();
         }
-        w4[s].push_back(kOpens / (Now() - t4) / 1e3);
+        if (Listed(FLAGS_workloads, "W4")) w4[s].push_back(kOpens / (Now() - t4) / 1e3);
 
         // W2, a fresh table (empty cache) each repetition.
         side->Open(paths[s]);
         uint64_t sum = 0;
         double t0 = Now();
-        for (uint32_t i : reads) sum += side->Read(i);
-        w2[s].push_back(n / (Now() - t0) / 1e6);
-        if (sum == 0) failed = true;
+        if (Listed(FLAGS_workloads, "W2")) {
+          for (uint32_t i : reads) sum += side->Read(i);
+          w2[s].push_back(n / (Now() - t0) / 1e6);
+          if (sum == 0) failed = true;
+        }
 
         // W3.
-        size_t count = 0;
+        size_t count = n;
         t0 = Now();
-        sum = side->Scan(&count);
-        w3[s].push_back(n / (Now() - t0) / 1e6);
+        if (Listed(FLAGS_workloads, "W3")) {
+          count = 0;
+          sum = side->Scan(&count);
+          w3[s].push_back(n / (Now() - t0) / 1e6);
+        }
         if (count != n) {
           fprintf(stderr, "%s: scan saw %zu of %zu records\n", side->name(), count, n);
           failed = true;
@@ -491,7 +507,7 @@ int main(int argc, char** argv) {
         std::vector<std::thread> threads;
         const size_t per = n / kThreads;
         t0 = Now();
-        for (int t = 0; t < kThreads; ++t) {
+        for (int t = 0; t < kThreads && Listed(FLAGS_workloads, "W5"); ++t) {
           threads.emplace_back([side, &reads, per, t]() {
             uint64_t s2 = 0;
             for (size_t i = t * per; i < (t + 1) * per; ++i) s2 += side->Read(reads[i]);
@@ -499,7 +515,7 @@ int main(int argc, char** argv) {
           });
         }
         for (auto& th : threads) th.join();
-        w5[s].push_back(per * kThreads / (Now() - t0) / 1e6);
+        if (!threads.empty()) w5[s].push_back(per * kThreads / (Now() - t0) / 1e6);
         side->Close();
       }
     }
@@ -580,7 +596,7 @@ int main(int argc, char** argv) {
   PrintRows(rows);
   printf("W1 memory target: at most %.1f MB (2 x raw bytes)\n", 2 * records.raw_bytes / 1e6);
   PrintLoadAverage("at end");
-  for (int s = 0; s < 2; ++s)
+  for (int s = 0; s < 2 && !FLAGS_keep_tables; ++s)
     for (const char* codec : {"snappy", "none"})
       unlink((dir + "/" + sides[s]->name() + "_" + codec + ".tbl").c_str());
   return failed ? 1 : 0;
