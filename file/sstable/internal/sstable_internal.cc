@@ -44,16 +44,6 @@ bool ReadVintLength(const char** cursor, const char* end, int32* length) {
   return true;
 }
 
-// The first four bytes of a key, most significant first, padded with zero
-// bytes: when two prefixes differ they order their keys as the bytes do.
-uint32 KeyPrefix(const char* key, size_t size) {
-  uint32 prefix = 0;
-  for (size_t i = 0; i < 4; ++i) {
-    prefix = (prefix << 8) | (i < size ? static_cast<uint8>(key[i]) : 0);
-  }
-  return prefix;
-}
-
 // The big-endian int32 at `pos`, which has 4 bytes, decoded in line (the
 // parse of a data block decodes two per record).
 inline int32 LoadInt32(const char* pos) {
@@ -461,7 +451,9 @@ bool DataIndex::ParseImage() {
       LOG(ERROR) << "incomplete file, " << PositionText(pos, end);
       return false;
     }
-    EntrySlot slot = {static_cast<uint32>(entry - begin), KeyPrefix(pos, key_size)};
+    EntrySlot slot;
+    PrefixOf(pos, key_size, &slot.prefix_high, &slot.prefix_low);
+    slot.entry_offset = static_cast<uint32>(entry - begin);
     block_info_.push_back(slot);
     pos += key_size;
   }
@@ -477,9 +469,20 @@ int64 DataIndex::GetOffset(size_t index) const {
   return BytesToInt64(&pos);
 }
 
-bool DataIndex::FirstKeyLess(size_t index, const std::string& key, uint32 key_prefix) const {
+void DataIndex::PrefixOf(const char* key, size_t size, uint64* high, uint32* low) {
+  char padded[12] = {0};
+  memcpy(padded, key, size < sizeof(padded) ? size : sizeof(padded));
+  memcpy(high, padded, sizeof(*high));
+  memcpy(low, padded + sizeof(*high), sizeof(*low));
+  *high = be64toh(*high);
+  *low = be32toh(*low);
+}
+
+bool DataIndex::FirstKeyLess(size_t index, const std::string& key, uint64 high,
+                             uint32 low) const {
   const EntrySlot& slot = block_info_[index];
-  if (slot.key_prefix != key_prefix) return slot.key_prefix < key_prefix;
+  if (slot.prefix_high != high) return slot.prefix_high < high;
+  if (slot.prefix_low != low) return slot.prefix_low < low;
   // The entry was checked at parse: its key length and key fit. Lengths up
   // to 127 are the one byte of their vint.
   const char* pos = image_.data() + slot.entry_offset + 12;
@@ -493,20 +496,22 @@ bool DataIndex::FirstKeyLess(size_t index, const std::string& key, uint32 key_pr
 }
 
 int DataIndex::FindMinimalBlock(const std::string& key) const {
-  const uint32 key_prefix = KeyPrefix(key.data(), key.size());
+  uint64 high;
+  uint32 low;
+  PrefixOf(key.data(), key.size(), &high, &low);
   int begin = 0;
   int end = GetBlockSize() - 1;
   int mid = 0;
   while (begin <= end) {
     mid = (begin + end) / 2;
     VLOG(6) << "begin: " << begin << "; mid: " << mid << "; end: " << end;
-    if (FirstKeyLess(mid, key, key_prefix)) {
+    if (FirstKeyLess(mid, key, high, low)) {
       begin = mid + 1;
     } else {
       end = mid - 1;
     }
   }
-  if (FirstKeyLess(mid, key, key_prefix)) return mid;
+  if (FirstKeyLess(mid, key, high, low)) return mid;
   return mid == 0 ? 0 : mid - 1;
 }
 

@@ -266,17 +266,24 @@ class DataIndex : public Block {
   int FindMinimalBlock(const std::string& key) const;
 
  private:
-  // One parsed entry: where it starts in image_, and the first four bytes
-  // of its key, most significant first and padded with zero bytes, which
-  // order most keys without looking at the image.
+  // One parsed entry, in 16 bytes: the first twelve bytes of its first key,
+  // most significant first and padded with zero bytes, and where the entry
+  // starts in image_. When two prefixes differ they order their keys as the
+  // bytes do, so that keys sharing their first bytes are still ordered
+  // without looking at the image.
   struct EntrySlot {
+    uint64 prefix_high;  // key bytes 0 to 7
+    uint32 prefix_low;   // key bytes 8 to 11
     uint32 entry_offset;
-    uint32 key_prefix;
   };
+  static_assert(sizeof(EntrySlot) == 16, "an index slot is 16 bytes");
+
+  // Sets *high and *low to the prefix of the `size` bytes of key at `key`.
+  static void PrefixOf(const char* key, size_t size, uint64* high, uint32* low);
 
   // Whether the first key of entry `index` sorts before `key`, whose prefix
-  // is `key_prefix`.
-  bool FirstKeyLess(size_t index, const std::string& key, uint32 key_prefix) const;
+  // is (`high`, `low`).
+  bool FirstKeyLess(size_t index, const std::string& key, uint64 high, uint32 low) const;
 
   std::string image_;                 // the last parsed image
   std::vector<EntrySlot> block_info_;  // parsed entries of image_

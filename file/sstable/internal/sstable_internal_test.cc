@@ -571,6 +571,27 @@ TEST_F(SSTableInternalTest, FindMinimalBlock) {
   for (const auto& c : kBytes) EXPECT_EQ(c.second, bytes->FindMinimalBlock(c.first));
 }
 
+// Keys that share their first bytes, end with zero bytes or differ only past
+// the twelfth byte find the block a linear walk over the first keys finds.
+TEST_F(SSTableInternalTest, FindMinimalBlockOfKeysSharingPrefixes) {
+  const std::vector<std::string> first_keys = {
+      "0000000010", "0000000020", "00000000200", Bytes("00000000200\0", 12),
+      "000000002000", "0000000020000", "0000000020001", "00000000200010", "000000003"};
+  scoped_ptr<DataIndex> index(IndexWithFirstKeys(first_keys));
+  std::vector<std::string> probes = {"", "0", "00000000", "0000000010", "0000000015",
+                                     Bytes("0000000020\0", 11), "00000000200000",
+                                     "0000000020001", "00000000200011", "0000000030", "1"};
+  probes.insert(probes.end(), first_keys.begin(), first_keys.end());
+  for (const std::string& probe : probes) {
+    // The last block whose first key is less than the probe, else 0.
+    int expected = 0;
+    for (size_t i = 0; i < first_keys.size(); ++i) {
+      if (first_keys[i] < probe) expected = static_cast<int>(i);
+    }
+    EXPECT_EQ(expected, index->FindMinimalBlock(probe)) << probe.size() << " " << probe;
+  }
+}
+
 TEST_F(SSTableInternalTest, DataIndexParseFailures) {
   DataIndex writer;
   writer.AddDataBlockInfo(10, 20, "first");
