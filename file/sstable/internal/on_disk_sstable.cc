@@ -178,11 +178,16 @@ void OnDiskIterator::SeekKey(const std::string& key) {
   if (!HoldBlock(sstable_, sstable_->FindMinimalBlock(key), &cached_block_, &block_idx_)) {
     return;
   }
-  // Keys are compared in place; only the record landed on is copied.
+  // Keys are compared in place, a block's records in one pass; a block
+  // whose records all sort before `key` is left at its last record, so that
+  // the next step crosses into the following one.
   data_idx_ = -1;
-  do {
+  for (;;) {
     if (!NextItem(false)) return;
-  } while (cached_block_->KeyLess(data_idx_, key));
+    data_idx_ = cached_block_->FindNotLess(data_idx_, key);
+    if (data_idx_ < cached_block_->GetDataItemSize()) break;
+    --data_idx_;
+  }
   TakeRecord();
 }
 

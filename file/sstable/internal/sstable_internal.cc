@@ -53,11 +53,21 @@ inline int32 LoadInt32(const char* pos) {
 }
 
 // Byte order of two keys (bytes unsigned, a proper prefix first): below 0,
-// 0 or above 0.
-int KeyOrder(const char* a, size_t a_size, const char* b, size_t b_size) {
+// 0 or above 0. Keys are short and compared often (every record a seek
+// walks over): eight bytes at a time in line, without a call.
+inline int KeyOrder(const char* a, size_t a_size, const char* b, size_t b_size) {
   const size_t common = a_size < b_size ? a_size : b_size;
-  const int order = common == 0 ? 0 : memcmp(a, b, common);
-  if (order != 0) return order;
+  size_t i = 0;
+  for (; i + 8 <= common; i += 8) {
+    uint64 a_word;
+    uint64 b_word;
+    memcpy(&a_word, a + i, sizeof(a_word));
+    memcpy(&b_word, b + i, sizeof(b_word));
+    if (a_word != b_word) return be64toh(a_word) < be64toh(b_word) ? -1 : 1;
+  }
+  for (; i < common; ++i) {
+    if (a[i] != b[i]) return static_cast<uint8>(a[i]) < static_cast<uint8>(b[i]) ? -1 : 1;
+  }
   return a_size < b_size ? -1 : (a_size > b_size ? 1 : 0);
 }
 
@@ -283,6 +293,18 @@ bool DataBlock::KeyLess(size_t index, const std::string& key) const {
   if (index >= data_items_.size()) return false;
   const DataItem& item = data_items_[index];
   return KeyOrder(image_.data() + item.key_offset, item.key_size, key.data(), key.size()) < 0;
+}
+
+int DataBlock::FindNotLess(size_t index, const std::string& key) const {
+  CHECK(index < data_items_.size() && !data_items_.empty())
+      << index << ", " << data_items_.size();
+  if (index >= data_items_.size()) return GetDataItemSize();
+  const char* const image = image_.data();
+  for (; index < data_items_.size(); ++index) {
+    const DataItem& item = data_items_[index];
+    if (KeyOrder(image + item.key_offset, item.key_size, key.data(), key.size()) >= 0) break;
+  }
+  return static_cast<int>(index);
 }
 
 bool DataBlock::MakeStoredImage(std::string* stored) const {

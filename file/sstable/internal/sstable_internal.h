@@ -191,6 +191,11 @@ class DataBlock : public Block {
   // unsigned values, a proper prefix first), compared in place. An index that
   // is not below GetDataItemSize() is a fatal check; the result is then false.
   bool KeyLess(size_t index, const std::string& key) const;
+  // The first parsed record from `index` on whose key does not sort before
+  // `key` (as KeyLess tells, record by record); GetDataItemSize() when there
+  // is none. An index that is not below GetDataItemSize() is a fatal check;
+  // the result is then GetDataItemSize().
+  int FindNotLess(size_t index, const std::string& key) const;
 
   // Writes the stored image to `file` (not owned) as Block::WriteToFile does;
   // false, with nothing written, when the codec fails. Writers call it on the

@@ -416,6 +416,32 @@ TEST_F(SSTableInternalTest, CopyRecordReusesTheStrings) {
             TakeRecords());
 }
 
+// FindNotLess gives the first record from an index on whose key is not less
+// than the key in byte order (std::string's, bytes unsigned), over keys that differ inside and past their first
+// eight bytes, in unsigned bytes and by being a proper prefix.
+TEST_F(SSTableInternalTest, FindNotLessInByteOrder) {
+  DataBlock writer(Compression_Codec::kUnCompress);
+  const std::vector<std::string> keys = {
+      "a", "abcdefgh", "abcdefghi", Bytes("abcdefghi\0", 10), "abcdefghij", "abcdefgi",
+      "abcdefgi\x80\x80\x80\x80\x80\x80\x80\x80x", "abcdefgi\x80\x80\x80\x80\x80\x80\x80\x80y",
+      "b\x7f", "b\x80", "b\xff\xff\xff\xff\xff\xff\xff\xff\xff"};
+  for (const std::string& key : keys) writer.AddItem(key, "v");
+  DataBlock reader(Compression_Codec::kUnCompress);
+  ASSERT_TRUE(reader.FromString(writer.ToString()));
+  std::vector<std::string> probes = {"", "abcdefg", "abcdefgh\xff", "abcdefgi\x80", "b", "c",
+                                     std::string(20, '\xff')};
+  probes.insert(probes.end(), keys.begin(), keys.end());
+  for (const std::string& probe : probes) {
+    for (size_t from = 0; from < keys.size(); ++from) {
+      size_t expected = from;
+      while (expected < keys.size() && keys[expected] < probe) ++expected;
+      EXPECT_EQ(static_cast<int>(expected), reader.FindNotLess(from, probe)) << probe << " " << from;
+    }
+  }
+  EXPECT_EQ(static_cast<int>(keys.size()), reader.FindNotLess(keys.size(), "a"));
+  EXPECT_EQ(1u, TakeRecords().size());
+}
+
 TEST_F(SSTableInternalTest, ParseWithASharedCodec) {
   DataBlock writer(Compression_Codec::kSnappy);
   writer.AddItem("ab", "1");
