@@ -84,17 +84,22 @@ SingleSSTableBuilder::SingleSSTableBuilder(const SSTableBuildOption& option, Inp
 SingleSSTableBuilder::~SingleSSTableBuilder() {}
 
 bool SingleSSTableBuilder::Add(const std::string& key, const std::string& value) {
-  if (flushed_ || failed_) return true;
+  AddPiece(key, value);
+  return true;
+}
+
+void SingleSSTableBuilder::AddPiece(const base::StringPiece& key,
+                                    const base::StringPiece& value) {
+  if (flushed_ || failed_) return;
   if (streaming_) {
     Stream(key, value);
   } else {
     Keep(key, value);
   }
-  return true;
 }
 
-void SingleSSTableBuilder::Stream(const std::string& key, const std::string& value) {
-  if (writer_->entry_count() > 0 && key < writer_->last_key()) {
+void SingleSSTableBuilder::Stream(const base::StringPiece& key, const base::StringPiece& value) {
+  if (writer_->entry_count() > 0 && key < base::StringPiece(writer_->last_key())) {
     StopStreaming();
   } else if (writer_->block_full() && !OpenStreamFile()) {
     // The entries are kept; Flush tries the file again and reports it.
