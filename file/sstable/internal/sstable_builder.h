@@ -77,6 +77,8 @@ class SortBuffer {
     uint32 value_size;
   };
 
+  // The sort order of the entries: by key.
+  static bool KeyLess(const Entry& a, const Entry& b);
   // Room for `size` bytes in the current chunk, or in a new one.
   char* Allocate(size_t size);
 

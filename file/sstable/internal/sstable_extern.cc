@@ -133,9 +133,9 @@ char* FormatPadded(uint32 value, int width, char* out) {
       "8081828384858687888990919293949596979899";
   static const uint32 kTens[] = {10u,      100u,      1000u,      10000u,     100000u,
                                  1000000u, 10000000u, 100000000u, 1000000000u};
-  int digits = 1;
-  while (digits < 10 && value >= kTens[digits - 1]) ++digits;
-  const int size = digits > width ? digits : width;
+  // The digits of `value` beyond `width`, rare in keys, widen the result.
+  int size = width;
+  while (size < 10 && value >= kTens[size - 1]) ++size;
   memcpy(out, "0000000000", 10);
   char* first = out + size;
   while (value >= 100) {

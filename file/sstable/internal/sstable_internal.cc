@@ -233,8 +233,6 @@ void DataBlock::ClearItems() {
   compressed_size_ = 0;
 }
 
-int64 DataBlock::GetUncompressedBufferSize() const { return buffer_.size(); }
-
 int64 DataBlock::GetCompressedBufferSize() const { return compressed_size_; }
 
 int DataBlock::GetDataItemSize() const { return static_cast<int>(data_items_.size()); }
