@@ -156,9 +156,9 @@ char* FormatPadded(uint32 value, int width, char* out) {
 // each for the list and the element number).
 const size_t kMaxSystemKeySize = 20;
 
-// Write SystemKey(index) and SystemListKey(index, sub_index) at `out`
-// (room for kMaxSystemKeySize characters) and return the end of what they wrote: the
-// builder forms its keys in place.
+// Write SystemKey(index) and SystemListKey(index, sub_index) at `out` (room
+// for kMaxSystemKeySize characters) and return the end of what they wrote:
+// the builder forms its keys in place.
 char* FormatSystemKey(uint32 index, char* out) { return FormatPadded(index, 10, out); }
 
 char* FormatSystemListKey(uint32 index, uint32 sub_index, char* out) {
