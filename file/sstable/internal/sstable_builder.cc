@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/byte_order.h"
 #include "base/logging.h"
 
 DEFINE_string(tmp_dir_and_prefix, "/tmp/tmp_sstable",
@@ -42,10 +43,25 @@ bool SortBuffer::Add(const base::StringPiece& key, const base::StringPiece& valu
   return true;
 }
 
+// Whether the key of `a` sorts before the key of `b` (bytes as unsigned
+// values, a proper prefix first). Keys of eight bytes or more are told apart
+// by their first eight, read in place as one big-endian number, as a rule.
+bool SortBuffer::KeyLess(const Entry& a, const Entry& b) {
+  if (a.key_size >= 8 && b.key_size >= 8) {
+    uint64 a_head;
+    uint64 b_head;
+    memcpy(&a_head, a.data, 8);
+    memcpy(&b_head, b.data, 8);
+    if (a_head != b_head) return be64toh(a_head) < be64toh(b_head);
+    return base::StringPiece(a.data + 8, a.key_size - 8) <
+           base::StringPiece(b.data + 8, b.key_size - 8);
+  }
+  return base::StringPiece(a.data, a.key_size) < base::StringPiece(b.data, b.key_size);
+}
+
 void SortBuffer::Sort() {
-  std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
-    return base::StringPiece(a.data, a.key_size) < base::StringPiece(b.data, b.key_size);
-  });
+  std::stable_sort(entries_.begin(), entries_.end(),
+                   [](const Entry& a, const Entry& b) { return KeyLess(a, b); });
 }
 
 base::StringPiece SortBuffer::key(size_t i) const {
@@ -84,17 +100,22 @@ SingleSSTableBuilder::SingleSSTableBuilder(const SSTableBuildOption& option, Inp
 SingleSSTableBuilder::~SingleSSTableBuilder() {}
 
 bool SingleSSTableBuilder::Add(const std::string& key, const std::string& value) {
-  if (flushed_ || failed_) return true;
+  AddPiece(key, value);
+  return true;
+}
+
+void SingleSSTableBuilder::AddPiece(const base::StringPiece& key,
+                                    const base::StringPiece& value) {
+  if (flushed_ || failed_) return;
   if (streaming_) {
     Stream(key, value);
   } else {
     Keep(key, value);
   }
-  return true;
 }
 
-void SingleSSTableBuilder::Stream(const std::string& key, const std::string& value) {
-  if (writer_->entry_count() > 0 && key < writer_->last_key()) {
+void SingleSSTableBuilder::Stream(const base::StringPiece& key, const base::StringPiece& value) {
+  if (writer_->entry_count() > 0 && key < base::StringPiece(writer_->last_key())) {
     StopStreaming();
   } else if (writer_->block_full() && !OpenStreamFile()) {
     // The entries are kept; Flush tries the file again and reports it.

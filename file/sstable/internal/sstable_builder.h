@@ -77,6 +77,8 @@ class SortBuffer {
     uint32 value_size;
   };
 
+  // The sort order of the entries: by key.
+  static bool KeyLess(const Entry& a, const Entry& b);
   // Room for `size` bytes in the current chunk, or in a new one.
   char* Allocate(size_t size);
 
@@ -123,10 +125,16 @@ class SingleSSTableBuilder : public SSTableBuilder {
   // Entries and metadata given after Flush are accepted and ignored.
   bool Flush() override;
 
+ protected:
+  // Add over pieces, for a subclass that forms its entries in place: the
+  // same entry and the same table as Add with strings of these bytes, with
+  // no copy into strings on the way.
+  void AddPiece(const base::StringPiece& key, const base::StringPiece& value);
+
  private:
   // Adds one entry to the streamed table; an entry out of order ends the
   // streaming first.
-  void Stream(const std::string& key, const std::string& value);
+  void Stream(const base::StringPiece& key, const base::StringPiece& value);
   // Makes the temporary file for the first block streamed; false when it
   // cannot be created.
   bool OpenStreamFile();

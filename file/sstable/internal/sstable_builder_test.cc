@@ -293,6 +293,30 @@ Records BinaryKeys() {
   return entries;
 }
 
+TEST(SortBufferTest, SortsByUnsignedBytesWithPrefixesFirstAndKeepsEqualKeysInOrder) {
+  // Keys of around eight bytes that differ before, at and after the eighth,
+  // in bytes above 0x7f, or only in their length; some come twice.
+  const std::string kKeys[] = {
+      "abcdefgh",  "abcdefg",  "abcdefghi", "abcdefgh\x80", "abcdefgh\x01", "abcdefg\xff",
+      "abcdefgh",  "\x80bcdefgh", "\x7f\xff\xff\xff\xff\xff\xff\xff", "abcdefgi", "",
+      std::string("abcdefgh\0", 9), "abcdefghijklmnop", "abcdefghijklmnoo", "abcdefgi"};
+  SortBuffer buffer;
+  Records expected;
+  for (size_t i = 0; i < arraysize(kKeys); ++i) {
+    const std::string value = std::to_string(i);
+    ASSERT_TRUE(buffer.Add(kKeys[i], value));
+    expected.push_back(Record(kKeys[i], value));
+  }
+  buffer.Sort();
+  std::stable_sort(expected.begin(), expected.end(),
+                   [](const Record& a, const Record& b) { return a.first < b.first; });
+  ASSERT_EQ(expected.size(), buffer.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(expected[i].first, buffer.key(i).as_string()) << i;
+    EXPECT_EQ(expected[i].second, buffer.value(i).as_string()) << i;
+  }
+}
+
 TEST_F(SingleSSTableBuilderTest, EntriesComeOutSortedStablyInEveryConfiguration) {
   const int kCodecs[] = {Compression_Codec::kLzo, Compression_Codec::kZlib,
                          Compression_Codec::kUnCompress, Compression_Codec::kGzip,

@@ -122,16 +122,22 @@ bool ListIndexOfKey(const base::StringPiece& key, uint32* index) {
 }
 
 // Writes the decimal digits of `value`, zero-padded to at least `width`
-// digits (at most 10), at `out` and returns the end of what it wrote. Keys
-// are made on every read and write, so this stands in for a formatted print,
-// two digits at a time.
+// digits (at most 10), at `out` (room for 10 characters, which it may use
+// as scratch) and returns the end of what it wrote. Keys are made on every
+// read and write, so this stands in for a formatted print, two digits at a
+// time from the end.
 char* FormatPadded(uint32 value, int width, char* out) {
   static const char kPairs[] =
       "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
       "8081828384858687888990919293949596979899";
-  char digits[10];
-  char* first = digits + sizeof(digits);
+  static const uint32 kTens[] = {10u,      100u,      1000u,      10000u,     100000u,
+                                 1000000u, 10000000u, 100000000u, 1000000000u};
+  // The digits of `value` beyond `width`, rare in keys, widen the result.
+  int size = width;
+  while (size < 10 && value >= kTens[size - 1]) ++size;
+  memcpy(out, "0000000000", 10);
+  char* first = out + size;
   while (value >= 100) {
     first -= 2;
     memcpy(first, kPairs + 2 * (value % 100), 2);
@@ -143,10 +149,20 @@ char* FormatPadded(uint32 value, int width, char* out) {
   } else {
     *--first = static_cast<char>('0' + value);
   }
-  const int n = static_cast<int>(digits + sizeof(digits) - first);
-  for (int i = n; i < width; ++i) *out++ = '0';
-  memcpy(out, first, n);
-  return out + n;
+  return out + size;
+}
+
+// The most characters of a record key or a list element key (ten digits
+// each for the list and the element number).
+const size_t kMaxSystemKeySize = 20;
+
+// Write SystemKey(index) and SystemListKey(index, sub_index) at `out` (room
+// for kMaxSystemKeySize characters) and return the end of what they wrote:
+// the builder forms its keys in place.
+char* FormatSystemKey(uint32 index, char* out) { return FormatPadded(index, 10, out); }
+
+char* FormatSystemListKey(uint32 index, uint32 sub_index, char* out) {
+  return FormatPadded(sub_index, 3, FormatPadded(index, 7, out));
 }
 
 // Room of an entry array that holds `count` entries (see CollectMetaData).
@@ -161,8 +177,8 @@ int64 MetaDataCapacity(int32 count) {
 // A key of at most 15 characters (every record key) stays within the
 // string's own buffer: making one allocates nothing.
 std::string SystemKey(uint32 index) {
-  char key[10];
-  return std::string(key, FormatPadded(index, 10, key) - key);
+  char key[kMaxSystemKeySize];
+  return std::string(key, FormatSystemKey(index, key) - key);
 }
 
 std::string SystemListKey(uint32 index) {
@@ -170,8 +186,8 @@ std::string SystemListKey(uint32 index) {
 }
 
 std::string SystemListKey(uint32 index, uint32 sub_index) {
-  char key[20];
-  return std::string(key, FormatPadded(sub_index, 3, FormatPadded(index, 7, key)) - key);
+  char key[kMaxSystemKeySize];
+  return std::string(key, FormatSystemListKey(index, sub_index, key) - key);
 }
 
 // ---------------------------------------------------------------------------
@@ -210,15 +226,19 @@ bool RecordSSTableBuilder::TakeNumber(uint32* number) {
 int RecordSSTableBuilder::Write(const char* value, size_t length) {
   uint32 n;
   if (!TakeNumber(&n)) return -1;
-  Add(SystemKey(n), std::string(value, length));
+  char key[kMaxSystemKeySize];
+  AddPiece(base::StringPiece(key, FormatSystemKey(n, key) - key),
+           base::StringPiece(value, length));
   return 0;
 }
 
 int RecordSSTableBuilder::WriteList(const std::vector<std::string>& values) {
   uint32 n;
   if (!TakeNumber(&n)) return -1;
+  char key[kMaxSystemKeySize];
   for (size_t j = 0; j < values.size(); ++j) {
-    Add(SystemListKey(n, static_cast<uint32>(j)), values[j]);
+    AddPiece(base::StringPiece(key, FormatSystemListKey(n, static_cast<uint32>(j), key) - key),
+             values[j]);
   }
   return 0;
 }

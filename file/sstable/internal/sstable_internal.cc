@@ -218,20 +218,20 @@ DataBlock::~DataBlock() {}
 void DataBlock::AddItem(const base::StringPiece& key, const base::StringPiece& value) {
   if (key.empty() && value.empty()) return;
   if (buffer_.empty()) buffer_.append(BlockInfo::kDataBlockMagic, BlockInfo::kMagicSize);
-  char lengths[8];
-  PutBigEndian32(static_cast<uint32>(key.size()), lengths);
-  PutBigEndian32(static_cast<uint32>(value.size()), lengths + 4);
-  buffer_.append(lengths, sizeof(lengths));
-  buffer_.append(key.data(), key.size());
-  buffer_.append(value.data(), value.size());
+  // One growth of the image, then the record written in place.
+  const size_t start = buffer_.size();
+  buffer_.resize(start + 8 + key.size() + value.size());
+  char* const record = &buffer_[start];
+  PutBigEndian32(static_cast<uint32>(key.size()), record);
+  PutBigEndian32(static_cast<uint32>(value.size()), record + 4);
+  if (!key.empty()) memcpy(record + 8, key.data(), key.size());
+  if (!value.empty()) memcpy(record + 8 + key.size(), value.data(), value.size());
 }
 
 void DataBlock::ClearItems() {
   buffer_.clear();
   compressed_size_ = 0;
 }
-
-int64 DataBlock::GetUncompressedBufferSize() const { return buffer_.size(); }
 
 int64 DataBlock::GetCompressedBufferSize() const { return compressed_size_; }
 

@@ -130,7 +130,7 @@ class DataBlock : public Block {
   void ClearItems();
 
   // The size of the image being built.
-  int64 GetUncompressedBufferSize() const;
+  int64 GetUncompressedBufferSize() const { return buffer_.size(); }
   // The size of the stored image last made by ToString or WriteToFile; 0 at
   // first and after ClearItems.
   int64 GetCompressedBufferSize() const;

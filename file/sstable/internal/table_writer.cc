@@ -66,13 +66,6 @@ bool TableWriter::Add(FileBase* file, const base::StringPiece& key,
   return true;
 }
 
-bool TableWriter::block_full() const {
-  const int64 block_size = block_->GetUncompressedBufferSize();
-  // Only a block that holds a record is closed: a block size smaller than
-  // the first record must not produce an empty first block.
-  return block_size > 0 && static_cast<uint64>(block_size) >= block_size_;
-}
-
 bool TableWriter::Finish(FileBase* file, const std::map<std::string, std::string>& metadata) {
   FileTrailer trailer;
   FileInfo file_info;

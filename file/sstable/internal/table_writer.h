@@ -61,8 +61,13 @@ class TableWriter {
       RecordSink;
   bool ReadBack(FileBase* file, const RecordSink& sink);
 
-  // Whether the next Add writes the block being filled to its file.
-  bool block_full() const;
+  // Whether the next Add writes the block being filled to its file. Only a
+  // block that holds a record is closed: a block size smaller than the first
+  // record must not produce an empty first block.
+  bool block_full() const {
+    const int64 block_size = block_->GetUncompressedBufferSize();
+    return block_size > 0 && static_cast<uint64>(block_size) >= block_size_;
+  }
 
   // The number of records added, and the key of the last one (empty before
   // the first).
