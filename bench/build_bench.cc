@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "base/flags.h"
-#include "bench/proc_status.h"
+#include "bench/bench_util.h"
 #include "file/sstable/internal/sstable_builder.h"
 #include "file/sstable/internal/sstable_extern.h"
 
@@ -43,15 +43,13 @@ DEFINE_int64(records, 0, "when not 0, the one record count measured (for profile
 
 namespace {
 
+using bench::Median;
+using bench::Now;
+
 constexpr int kBlockSize = 4096;
 constexpr size_t kValueSize = 100;
 constexpr size_t kValuePool = 1024;
 
-double Now() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec + ts.tv_nsec * 1e-9;
-}
 
 // The records, made on demand: key i is i in ten zero-padded digits (the C
 // interface's key of record number i), and its value one of a pool of
@@ -169,11 +167,6 @@ Measurement MeasureInChild(BuildFunction build, int64_t n, const std::string& pa
   return result;
 }
 
-double Median(std::vector<double> v) {
-  if (v.empty()) return -1;
-  std::sort(v.begin(), v.end());
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
 
 struct Figures {
   double mrec_per_s = -1;

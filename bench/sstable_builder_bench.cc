@@ -17,7 +17,7 @@
 #include <string>
 
 #include "benchmark/benchmark.h"
-#include "bench/proc_status.h"
+#include "bench/bench_util.h"
 #include "file/sstable/internal/sstable_builder.h"
 
 namespace {

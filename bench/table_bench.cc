@@ -46,7 +46,7 @@
 #include <vector>
 
 #include "base/flags.h"
-#include "bench/proc_status.h"
+#include "bench/bench_util.h"
 #include "file/sstable/internal/sstable_extern.h"
 
 DEFINE_string(dir, "/tmp/tavo_table_bench", "directory of the benchmark's table files");
@@ -61,6 +61,9 @@ DEFINE_bool(keep_tables, false, "leave the tables in --dir for a later run of so
 
 namespace {
 
+using bench::Median;
+using bench::Now;
+
 constexpr size_t kBlockSize = 4096;
 constexpr int kCacheBlocks = 128;
 constexpr int kThreads = 8;
@@ -71,11 +74,6 @@ bool Listed(const std::string& list, const std::string& name) {
   return ("," + list + ",").find("," + name + ",") != std::string::npos;
 }
 
-double Now() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec + ts.tv_nsec * 1e-9;
-}
 
 // Deterministic records: the keys the C interface forms for record numbers
 // 0..n-1 and values of 100 bytes whose second half repeats the first.
@@ -282,13 +280,6 @@ class OursSide : public Side {
   TavoTable* table_ = nullptr;
 };
 
-// Median of the repetitions' values.
-// -1 (not measured) when there is none.
-double Median(std::vector<double> v) {
-  if (v.empty()) return -1;
-  std::sort(v.begin(), v.end());
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
 
 // A build measured in a child process: seconds and the growth of the peak
 // resident set over the resident set before the build (records in memory).
