@@ -147,6 +147,8 @@ class OnDiskIterator : public SSTable::Iterator {
   base::shared_ptr<DataBlock> cached_block_;
   int block_idx_;
   int data_idx_;
+  // The number of records of cached_block_; 0 while none is held.
+  int block_items_;
   // Read ahead for Next: the bytes read at the next refill (0 while a walk
   // has crossed into no following block) and what was read.
   int64 ahead_;

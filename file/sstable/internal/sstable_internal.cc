@@ -44,22 +44,30 @@ bool ReadVintLength(const char** cursor, const char* end, int32* length) {
   return true;
 }
 
-// The first four bytes of a key, most significant first, padded with zero
-// bytes: when two prefixes differ they order their keys as the bytes do.
-uint32 KeyPrefix(const char* key, size_t size) {
-  uint32 prefix = 0;
-  for (size_t i = 0; i < 4; ++i) {
-    prefix = (prefix << 8) | (i < size ? static_cast<uint8>(key[i]) : 0);
-  }
-  return prefix;
-}
-
 // The big-endian int32 at `pos`, which has 4 bytes, decoded in line (the
 // parse of a data block decodes two per record).
 inline int32 LoadInt32(const char* pos) {
   uint32 big_endian;
   memcpy(&big_endian, pos, sizeof(big_endian));
   return static_cast<int32>(be32toh(big_endian));
+}
+
+// The big-endian int64 at `pos`, which has 8 bytes, decoded in line.
+inline int64 LoadInt64(const char* pos) {
+  uint64 big_endian;
+  memcpy(&big_endian, pos, sizeof(big_endian));
+  return static_cast<int64>(be64toh(big_endian));
+}
+
+// The first four bytes of a key, most significant first, padded with zero
+// bytes: when two prefixes differ they order their keys as the bytes do.
+uint32 KeyPrefix(const char* key, size_t size) {
+  if (size >= 4) return static_cast<uint32>(LoadInt32(key));
+  uint32 prefix = 0;
+  for (size_t i = 0; i < 4; ++i) {
+    prefix = (prefix << 8) | (i < size ? static_cast<uint8>(key[i]) : 0);
+  }
+  return prefix;
 }
 
 // Byte order of two keys (bytes unsigned, a proper prefix first): below 0,
@@ -453,13 +461,21 @@ bool DataIndex::ParseImage() {
   block_info_.reserve(image_.size() / 13);
   while (pos < end) {
     const char* const entry = pos;
-    int64 offset;
-    int32 data_size;
     int32 key_size;
-    if (image_.size() > 0xFFFFFFFFu || !ReadInt64(&pos, end, &offset) ||
-        !ReadInt32(&pos, end, &data_size) || !ReadVintLength(&pos, end, &key_size)) {
-      LOG(ERROR) << "incomplete file, " << PositionText(pos, end);
-      return false;
+    // Keys up to 127 bytes have a one-byte length: such an entry whose key
+    // fits is taken at once; any other goes through the checked reads.
+    const int8 short_size = end - pos > 12 ? static_cast<int8>(pos[12]) : -1;
+    if (short_size >= 0 && short_size <= end - pos - 13 && image_.size() <= 0xFFFFFFFFu) {
+      key_size = short_size;
+      pos += 13;
+    } else {
+      int64 offset;
+      int32 data_size;
+      if (image_.size() > 0xFFFFFFFFu || !ReadInt64(&pos, end, &offset) ||
+          !ReadInt32(&pos, end, &data_size) || !ReadVintLength(&pos, end, &key_size)) {
+        LOG(ERROR) << "incomplete file, " << PositionText(pos, end);
+        return false;
+      }
     }
     EntrySlot slot = {static_cast<uint32>(entry - begin), KeyPrefix(pos, key_size)};
     block_info_.push_back(slot);
@@ -473,8 +489,16 @@ int DataIndex::GetBlockSize() const { return static_cast<int>(block_info_.size()
 int64 DataIndex::GetOffset(size_t index) const {
   CHECK(index < block_info_.size());
   if (index >= block_info_.size()) return -1;
-  const char* pos = image_.data() + block_info_[index].entry_offset;
-  return BytesToInt64(&pos);
+  return LoadInt64(image_.data() + block_info_[index].entry_offset);
+}
+
+bool DataIndex::OffsetsAscendTo(int64 end) const {
+  for (size_t i = block_info_.size(); i > 0; --i) {
+    const int64 begin = LoadInt64(image_.data() + block_info_[i - 1].entry_offset);
+    if (begin < 0 || begin > end) return false;
+    end = begin;
+  }
+  return true;
 }
 
 bool DataIndex::FirstKeyLess(size_t index, const std::string& key, uint32 key_prefix) const {
