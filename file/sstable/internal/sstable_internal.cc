@@ -404,8 +404,6 @@ bool DataBlock::ParseRecords() {
       LOG(ERROR) << "not a complete data block, " << PositionText(pos, end);
       return false;
     }
-    const DataItem item = {static_cast<size_t>(field - begin), static_cast<uint32>(key_size),
-                           static_cast<uint32>(value_size)};
     // The records of a block tend to be of one size: room for as many as the
     // first one's size fits in the image saves growing the vector record by
     // record (at most one entry per 8 bytes of image).
@@ -413,7 +411,13 @@ bool DataBlock::ParseRecords() {
       const size_t record = field + key_size + value_size - pos;
       data_items_.reserve((end - pos + record - 1) / record);
     }
-    data_items_.push_back(item);
+    // Filled field by field in place: an item built aside and copied whole
+    // makes the copy wait on the stores of its parts.
+    data_items_.emplace_back();
+    DataItem& item = data_items_.back();
+    item.key_offset = static_cast<size_t>(field - begin);
+    item.key_size = static_cast<uint32>(key_size);
+    item.value_size = static_cast<uint32>(value_size);
     pos = field + key_size + value_size;
   }
   return true;
@@ -477,8 +481,11 @@ bool DataIndex::ParseImage() {
         return false;
       }
     }
-    EntrySlot slot = {static_cast<uint32>(entry - begin), KeyPrefix(pos, key_size)};
-    block_info_.push_back(slot);
+    // Filled in place, as the items of a data block.
+    block_info_.emplace_back();
+    EntrySlot& slot = block_info_.back();
+    slot.entry_offset = static_cast<uint32>(entry - begin);
+    slot.key_prefix = KeyPrefix(pos, key_size);
     pos += key_size;
   }
   return true;
