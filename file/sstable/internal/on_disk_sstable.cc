@@ -200,7 +200,11 @@ bool OnDiskIterator::NextItem(bool walking) {
     block_idx_ = cached_block_.get() != NULL ? next : kNoBlock;
     block_items_ = cached_block_.get() != NULL ? cached_block_->GetDataItemSize() : 0;
     if (cached_block_.get() == NULL) return false;
-    if (walking) ahead_ = ahead_ == 0 ? kFirstAhead : std::min(2 * ahead_, kMaxAhead);
+    if (walking) {
+      ahead_ = ahead_ == 0 ? kFirstAhead : std::min(2 * ahead_, kMaxAhead);
+      // The next block is on its way while the records of this one are read.
+      sstable_->PrefetchBlock(next + 1);
+    }
     data_idx_ = 0;
   }
   return true;

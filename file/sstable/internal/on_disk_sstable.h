@@ -90,6 +90,11 @@ class OnDiskSSTable : public SSTable {
   base::shared_ptr<DataBlock> LoadDiskDataBlock(int block_id, ReadAheadWindow* window,
                                                 int64 ahead) const;
 
+  // Asks for block `block_id` to be brought near the processor for a walk
+  // that loads it next (only a mapped file gains); a hint that reads nothing
+  // that can fault, and does nothing for a number outside the index.
+  void PrefetchBlock(int block_id) const { impl()->block_source().Prefetch(block_id); }
+
   // The number of data blocks.
   int GetBlockSize() const { return impl()->data_index().GetBlockSize(); }
   // The block at which a search for `key` starts (the table must have
