@@ -14,7 +14,9 @@
 //
 // Unless the flag on_disk_sstable_mmap is off, the table maps its file at
 // open and copies each block once from the mapping (a file shortened while
-// open makes the blocks past its end fail to load). Otherwise, and when the
+// open makes the blocks past its end fail to load); a forward walk asks the
+// processor for each following block's bytes while it reads the records of
+// the current one (a hint that cannot fault). Otherwise, and when the
 // file cannot be mapped, blocks are read with positioned reads, and a
 // forward iterator that walks on with Next reads the following blocks
 // ahead, many in one read (16 KiB at its second crossing into a following
