@@ -154,4 +154,11 @@ bool MappedFile::Read(int64 offset, size_t n, char* dst) const {
   return GuardedCopy(dst, data_ + offset, n);
 }
 
+void MappedFile::Prefetch(int64 offset, size_t n) const {
+  if (offset < 0 || offset >= size_) return;
+  const int64 end = n > static_cast<uint64>(size_ - offset) ? size_ : offset + static_cast<int64>(n);
+  // One hint per cache line.
+  for (int64 at = offset; at < end; at += 64) __builtin_prefetch(data_ + at, 0, 3);
+}
+
 }  // namespace file

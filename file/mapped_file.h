@@ -43,6 +43,12 @@ class MappedFile {
   // No log record (the caller logs with its own context). Thread-safe.
   bool Read(int64 offset, size_t n, char* dst) const;
 
+  // Asks the processor to bring the `n` bytes at `offset` into its caches
+  // for a Read to come. Touches nothing that can fault (the hint is dropped
+  // for a page that is not backed or not mapped in yet); the part outside
+  // the mapping is ignored. Thread-safe.
+  void Prefetch(int64 offset, size_t n) const;
+
  private:
   MappedFile(const char* data, int64 size) : data_(data), size_(size) {}
 

@@ -129,6 +129,27 @@ TEST(MappedFileTest, FileShortenedWhileMapped) {
   }
 }
 
+TEST(MappedFileTest, PrefetchTouchesNothingThatFaults) {
+  const int64 size = 4 * kPage;
+  TestFile file(size);
+  ASSERT_GE(file.fd(), 0);
+  scoped_ptr<MappedFile> mapped(MappedFile::Map(file.fd(), size));
+  ASSERT_TRUE(mapped.get() != NULL);
+  ASSERT_TRUE(ReadsPattern(*mapped, 0, static_cast<size_t>(size)));
+  ASSERT_TRUE(file.Truncate(kPage));
+  // Pages no longer backed, ranges past the end and before the start: the
+  // hints are dropped, and reads afterwards behave as before.
+  const struct {
+    int64 offset;
+    size_t n;
+  } kRanges[] = {{0, static_cast<size_t>(size)}, {2 * kPage, 10},       {size - 1, 100},
+                 {size, 10},                     {-kPage, 2 * kPage},    {0, SIZE_MAX}};
+  for (const auto& r : kRanges) mapped->Prefetch(r.offset, r.n);
+  std::vector<char> bytes(static_cast<size_t>(size));
+  EXPECT_FALSE(mapped->Read(2 * kPage, 10, bytes.data()));
+  EXPECT_TRUE(ReadsPattern(*mapped, 0, static_cast<size_t>(kPage)));
+}
+
 // Uses threads.
 TEST(MappedFileTest, ManyThreadsFaultAtOnce) {
   const int64 size = 8 * kPage;

@@ -42,6 +42,16 @@ BlockSource::BlockSource(const std::string& path, FileBase* file, const DataInde
 
 BlockSource::~BlockSource() {}
 
+void BlockSource::Prefetch(int block_id) const {
+  int64 begin;
+  int64 end;
+  if (mapping_.get() == NULL || block_id < 0 || block_id >= block_count() ||
+      !BlockRange(block_id, &begin, &end)) {
+    return;
+  }
+  mapping_->Prefetch(begin, static_cast<size_t>(end - begin));
+}
+
 bool BlockSource::BlockRange(int block_id, int64* begin, int64* end) const {
   const int blocks = data_index_->GetBlockSize();
   CHECK(block_id >= 0 && block_id < data_index_->GetBlockSize())

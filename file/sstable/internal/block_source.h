@@ -73,6 +73,11 @@ class BlockSource {
   bool ReadAtLeast(int block_id, int64 offset, int64 length, int64 needed, char* buffer,
                    int64* got) const;
 
+  // Asks for the stored bytes of block `block_id` to be brought into the
+  // processor's caches when blocks are copied from a mapping (for a walk
+  // that copies that block next); does nothing otherwise or for a number
+  // outside the index. Reads nothing that can fault.
+  void Prefetch(int block_id) const;
   // Whether blocks are copied from a mapping (so reading ahead gains
   // nothing).
   bool mapped() const { return mapping_.get() != NULL; }

@@ -156,7 +156,7 @@ bool OnDiskSSTable::FillWindow(int block_id, int64 ahead, ReadAheadWindow* windo
 // OnDiskIterator
 
 OnDiskIterator::OnDiskIterator(const OnDiskSSTable* sstable, const std::string& key)
-    : sstable_(sstable), block_idx_(kNoBlock), data_idx_(-1), ahead_(0) {
+    : sstable_(sstable), block_idx_(kNoBlock), data_idx_(-1), block_items_(0), ahead_(0) {
   SeekKey(key);
 }
 
@@ -175,9 +175,10 @@ void OnDiskIterator::SeekKey(const std::string& key) {
   done_ = true;
   ahead_ = 0;
   if (sstable_->GetBlockSize() == 0) return;
-  if (!HoldBlock(sstable_, sstable_->FindMinimalBlock(key), &cached_block_, &block_idx_)) {
-    return;
-  }
+  const bool held =
+      HoldBlock(sstable_, sstable_->FindMinimalBlock(key), &cached_block_, &block_idx_);
+  block_items_ = held ? cached_block_->GetDataItemSize() : 0;
+  if (!held) return;
   // Keys are compared in place, a block's records in one pass; a block
   // whose records all sort before `key` is left at its last record, so that
   // the next step crosses into the following one.
@@ -192,17 +193,23 @@ void OnDiskIterator::SeekKey(const std::string& key) {
 }
 
 bool OnDiskIterator::NextItem(bool walking) {
+  // Within the held block a step is one comparison.
+  if (++data_idx_ < block_items_) return true;
   if (cached_block_.get() == NULL) return false;
-  ++data_idx_;
-  while (data_idx_ >= cached_block_->GetDataItemSize()) {
+  while (data_idx_ >= block_items_) {
     const int next = block_idx_ + 1;
     if (next >= sstable_->GetBlockSize()) return false;
     ReleaseBlock(&cached_block_);
     cached_block_ = walking ? sstable_->LoadDiskDataBlock(next, &window_, ahead_)
                             : sstable_->LoadDiskDataBlock(next);
     block_idx_ = cached_block_.get() != NULL ? next : kNoBlock;
+    block_items_ = cached_block_.get() != NULL ? cached_block_->GetDataItemSize() : 0;
     if (cached_block_.get() == NULL) return false;
-    if (walking) ahead_ = ahead_ == 0 ? kFirstAhead : std::min(2 * ahead_, kMaxAhead);
+    if (walking) {
+      ahead_ = ahead_ == 0 ? kFirstAhead : std::min(2 * ahead_, kMaxAhead);
+      // The next block is on its way while the records of this one are read.
+      sstable_->PrefetchBlock(next + 1);
+    }
     data_idx_ = 0;
   }
   return true;

@@ -14,7 +14,9 @@
 //
 // Unless the flag on_disk_sstable_mmap is off, the table maps its file at
 // open and copies each block once from the mapping (a file shortened while
-// open makes the blocks past its end fail to load). Otherwise, and when the
+// open makes the blocks past its end fail to load); a forward walk asks the
+// processor for each following block's bytes while it reads the records of
+// the current one (a hint that cannot fault). Otherwise, and when the
 // file cannot be mapped, blocks are read with positioned reads, and a
 // forward iterator that walks on with Next reads the following blocks
 // ahead, many in one read (16 KiB at its second crossing into a following
@@ -90,6 +92,11 @@ class OnDiskSSTable : public SSTable {
   base::shared_ptr<DataBlock> LoadDiskDataBlock(int block_id, ReadAheadWindow* window,
                                                 int64 ahead) const;
 
+  // Asks for block `block_id` to be brought near the processor for a walk
+  // that loads it next (only a mapped file gains); a hint that reads nothing
+  // that can fault, and does nothing for a number outside the index.
+  void PrefetchBlock(int block_id) const { impl()->block_source().Prefetch(block_id); }
+
   // The number of data blocks.
   int GetBlockSize() const { return impl()->data_index().GetBlockSize(); }
   // The block at which a search for `key` starts (the table must have
@@ -147,6 +154,8 @@ class OnDiskIterator : public SSTable::Iterator {
   base::shared_ptr<DataBlock> cached_block_;
   int block_idx_;
   int data_idx_;
+  // The number of records of cached_block_; 0 while none is held.
+  int block_items_;
   // Read ahead for Next: the bytes read at the next refill (0 while a walk
   // has crossed into no following block) and what was read.
   int64 ahead_;

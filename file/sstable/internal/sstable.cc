@@ -120,15 +120,8 @@ bool SSTable::Impl::LoadFileInfo(FileBase* file, sstable::DataIndex* data_index,
   // An empty image is an index without entries; anything else must parse,
   // and every block must lie in the data part, each starting where the one
   // before it started or later.
-  bool valid = index_length == 0 || data_index->ParseImage();
-  const int blocks = valid ? data_index->GetBlockSize() : 0;
-  int64 end = file_info_offset;
-  for (int i = blocks - 1; valid && i >= 0; --i) {
-    const int64 begin = data_index->GetOffset(i);
-    valid = begin >= 0 && begin <= end;
-    end = begin;
-  }
-  if (!valid) {
+  const bool valid = index_length == 0 || data_index->ParseImage();
+  if (!valid || !data_index->OffsetsAscendTo(file_info_offset)) {
     LOG(ERROR) << "parse data index failed, invalid format.";
     return false;
   }

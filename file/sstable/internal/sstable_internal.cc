@@ -52,6 +52,13 @@ inline int32 LoadInt32(const char* pos) {
   return static_cast<int32>(be32toh(big_endian));
 }
 
+// The big-endian int64 at `pos`, which has 8 bytes, decoded in line.
+inline int64 LoadInt64(const char* pos) {
+  uint64 big_endian;
+  memcpy(&big_endian, pos, sizeof(big_endian));
+  return static_cast<int64>(be64toh(big_endian));
+}
+
 // Byte order of two keys (bytes unsigned, a proper prefix first): below 0,
 // 0 or above 0. Keys are short and compared often (every record a seek
 // walks over): eight bytes at a time in line, without a call.
@@ -408,8 +415,6 @@ bool DataBlock::ParseRecords() {
       LOG(ERROR) << "not a complete data block, " << PositionText(pos, end);
       return false;
     }
-    const DataItem item = {static_cast<size_t>(field - begin), static_cast<uint32>(key_size),
-                           static_cast<uint32>(value_size)};
     // The records of a block tend to be of one size: room for as many as the
     // first one's size fits in the image saves growing the vector record by
     // record (at most one entry per 8 bytes of image).
@@ -417,7 +422,13 @@ bool DataBlock::ParseRecords() {
       const size_t record = field + key_size + value_size - pos;
       data_items_.reserve((end - pos + record - 1) / record);
     }
-    data_items_.push_back(item);
+    // Filled field by field in place: an item built aside and copied whole
+    // makes the copy wait on the stores of its parts.
+    data_items_.emplace_back();
+    DataItem& item = data_items_.back();
+    item.key_offset = static_cast<size_t>(field - begin);
+    item.key_size = static_cast<uint32>(key_size);
+    item.value_size = static_cast<uint32>(value_size);
     pos = field + key_size + value_size;
   }
   return true;
@@ -465,18 +476,27 @@ bool DataIndex::ParseImage() {
   block_info_.reserve(image_.size() / 13);
   while (pos < end) {
     const char* const entry = pos;
-    int64 offset;
-    int32 data_size;
     int32 key_size;
-    if (image_.size() > 0xFFFFFFFFu || !ReadInt64(&pos, end, &offset) ||
-        !ReadInt32(&pos, end, &data_size) || !ReadVintLength(&pos, end, &key_size)) {
-      LOG(ERROR) << "incomplete file, " << PositionText(pos, end);
-      return false;
+    // Keys up to 127 bytes have a one-byte length: such an entry whose key
+    // fits is taken at once; any other goes through the checked reads.
+    const int8 short_size = end - pos > 12 ? static_cast<int8>(pos[12]) : -1;
+    if (short_size >= 0 && short_size <= end - pos - 13 && image_.size() <= 0xFFFFFFFFu) {
+      key_size = short_size;
+      pos += 13;
+    } else {
+      int64 offset;
+      int32 data_size;
+      if (image_.size() > 0xFFFFFFFFu || !ReadInt64(&pos, end, &offset) ||
+          !ReadInt32(&pos, end, &data_size) || !ReadVintLength(&pos, end, &key_size)) {
+        LOG(ERROR) << "incomplete file, " << PositionText(pos, end);
+        return false;
+      }
     }
-    EntrySlot slot;
-    PrefixOf(pos, key_size, &slot.prefix_high, &slot.prefix_low);
+    // Filled in place, as the items of a data block.
+    block_info_.emplace_back();
+    EntrySlot& slot = block_info_.back();
     slot.entry_offset = static_cast<uint32>(entry - begin);
-    block_info_.push_back(slot);
+    PrefixOf(pos, key_size, &slot.prefix_high, &slot.prefix_low);
     pos += key_size;
   }
   return true;
@@ -487,8 +507,16 @@ int DataIndex::GetBlockSize() const { return static_cast<int>(block_info_.size()
 int64 DataIndex::GetOffset(size_t index) const {
   CHECK(index < block_info_.size());
   if (index >= block_info_.size()) return -1;
-  const char* pos = image_.data() + block_info_[index].entry_offset;
-  return BytesToInt64(&pos);
+  return LoadInt64(image_.data() + block_info_[index].entry_offset);
+}
+
+bool DataIndex::OffsetsAscendTo(int64 end) const {
+  for (size_t i = block_info_.size(); i > 0; --i) {
+    const int64 begin = LoadInt64(image_.data() + block_info_[i - 1].entry_offset);
+    if (begin < 0 || begin > end) return false;
+    end = begin;
+  }
+  return true;
 }
 
 void DataIndex::PrefixOf(const char* key, size_t size, uint64* high, uint32* low) {

@@ -264,6 +264,10 @@ class DataIndex : public Block {
   // The offset of parsed entry `index`. An index that is not below
   // GetBlockSize() is a fatal check; the result is then -1.
   int64 GetOffset(size_t index) const;
+  // Whether the parsed offsets are at least 0 and each at most the next
+  // one's, the last one at most `end`: the check of a file's index against
+  // the data part it ends.
+  bool OffsetsAscendTo(int64 end) const;
 
   // The block at which a search for `key` starts: the last block whose first
   // key is less than `key` (byte order), or 0 when there is none. The index

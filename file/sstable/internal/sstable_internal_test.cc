@@ -573,6 +573,31 @@ TEST_F(SSTableInternalTest, GetOffsetOutOfRange) {
             TakeRecords());
 }
 
+TEST_F(SSTableInternalTest, OffsetsAscendTo) {
+  // Entries parsed from hand-made images, so that offsets may descend or be
+  // negative.
+  const auto entry = [](int64 offset) {
+    std::string bytes = Block::WriteInt64(offset) + Block::WriteInt32(0);
+    return bytes + Block::WriteVint(1) + "k";
+  };
+  const struct {
+    std::vector<int64> offsets;
+    int64 end;
+    bool ascend;
+  } kCases[] = {
+      {{}, 0, true},          {{0}, 0, true},          {{0, 10, 10, 30}, 30, true},
+      {{0, 10, 30}, 29, false}, {{0, 20, 10}, 40, false}, {{-1, 10}, 40, false},
+  };
+  for (const auto& c : kCases) {
+    std::string image = "IDXBLK)+";
+    for (int64 offset : c.offsets) image += entry(offset);
+    DataIndex index;
+    ASSERT_TRUE(c.offsets.empty() || index.FromString(image));
+    EXPECT_EQ(c.ascend, index.OffsetsAscendTo(c.end)) << c.offsets.size() << " " << c.end;
+  }
+  EXPECT_TRUE(TakeRecords().empty());
+}
+
 DataIndex* IndexWithFirstKeys(const std::vector<std::string>& keys) {
   DataIndex writer;
   for (const std::string& key : keys) writer.AddDataBlockInfo(10, 10, key);
