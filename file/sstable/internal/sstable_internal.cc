@@ -244,21 +244,9 @@ int64 DataBlock::GetCompressedBufferSize() const { return compressed_size_; }
 
 int DataBlock::GetDataItemSize() const { return static_cast<int>(data_items_.size()); }
 
-std::string DataBlock::GetKey(size_t index) const {
-  CHECK(index < data_items_.size() && !data_items_.empty())
-      << index << ", " << data_items_.size();
-  if (index >= data_items_.size()) return std::string();
-  const DataItem& item = data_items_[index];
-  return std::string(image_.data() + item.key_offset, item.key_size);
-}
+std::string DataBlock::GetKey(size_t index) const { return KeyPiece(index).as_string(); }
 
-std::string DataBlock::GetValue(size_t index) const {
-  CHECK(index < data_items_.size() && !data_items_.empty())
-      << index << ", " << data_items_.size();
-  if (index >= data_items_.size()) return std::string();
-  const DataItem& item = data_items_[index];
-  return std::string(image_.data() + item.key_offset + item.key_size, item.value_size);
-}
+std::string DataBlock::GetValue(size_t index) const { return ValuePiece(index).as_string(); }
 
 base::StringPiece DataBlock::KeyPiece(size_t index) const {
   CHECK(index < data_items_.size() && !data_items_.empty())
