@@ -56,7 +56,13 @@ std::string DescribeNonRegularFile(const std::string& path) {
   return "a special file";
 }
 
-Status FileBase::Open(const std::string& path, Mode mode, FileBase** file_obj) {
+namespace {
+
+// Sets *file_obj to a new, unopened file object for the type of `path`, made
+// by name through the class registry. Unsupported, *file_obj unchanged, for a
+// type other than local or socket; Unsupported when no class is registered
+// under the name.
+Status MakeFileObject(const std::string& path, FileBase** file_obj) {
   switch (GetFileType(path)) {
     case kPosix:
       *file_obj = FileBaseRegisterer::GetInstanceByName("FilePosix");
@@ -70,7 +76,14 @@ Status FileBase::Open(const std::string& path, Mode mode, FileBase** file_obj) {
   if (*file_obj == NULL) {
     return Status::Unsupported(StringPrintf("not found implement for path: %s", path.c_str()));
   }
-  return (*file_obj)->OpenInternal(path, mode);
+  return Status::OK();
+}
+
+}  // namespace
+
+Status FileBase::Open(const std::string& path, Mode mode, FileBase** file_obj) {
+  const Status status = MakeFileObject(path, file_obj);
+  return status.ok() ? (*file_obj)->OpenInternal(path, mode) : status;
 }
 
 FileBase* FileBase::Open(const std::string& path, Mode mode) {
@@ -86,7 +99,18 @@ FileBase* FileBase::OpenOrDie(const std::string& path, Mode mode) {
   return file_obj;
 }
 
+FileBase* FileBase::OpenRegularFile(const std::string& path) {
+  FileBase* file_obj = NULL;
+  if (MakeFileObject(path, &file_obj).ok() && file_obj->OpenRegularFileInternal(path).ok()) {
+    return file_obj;
+  }
+  delete file_obj;
+  return NULL;
+}
+
 MappedFile* FileBase::MapReadOnly() { return NULL; }
+
+Status FileBase::OpenRegularFileInternal(const std::string&) { return Status::Unsupported(""); }
 
 FileBase* FileBase::CreateNew(const std::string& path) {
   if (GetFileType(path) != kPosix) return NULL;

@@ -120,14 +120,22 @@ class FileBase {
   // caller in every case, also when opening failed) for local and socket
   // paths; leaves it unchanged for other types. Unsupported when the type
   // has no implementation; otherwise what the implementation's open gives.
-  // Opening for reading never blocks: a local path that is not a regular
-  // file (a FIFO, a socket, a device, a directory) fails at once with the
-  // same IOError as a missing one; DescribeNonRegularFile tells the reason.
+  // kRead opens whatever the C library opens for reading: a FIFO waits for
+  // its writer, and pipes, standard input and devices read as streams.
   static Status Open(const std::string& path, Mode mode, FileBase** file_obj);
   // The opened file, owned by the caller, or null on any failure (no record).
   static FileBase* Open(const std::string& path, Mode mode);
   // As Open; a failure is a fatal check "Check failed: file_obj. ".
   static FileBase* OpenOrDie(const std::string& path, Mode mode);
+  // The table readers' open: `path` opened for reading, as with kRead, only
+  // when what it names is a regular file (symbolic links followed). Never
+  // waits: the file is opened without blocking and examined through the
+  // opened file, not the path, so a FIFO, a device or a directory fails at
+  // once, even one put at the path after an earlier look. Made through the
+  // class registry as by Open. The opened file belongs to the caller; null,
+  // with no record of its own, on every failure; DescribeNonRegularFile
+  // tells what a refused path is when it is not a regular file.
+  static FileBase* OpenRegularFile(const std::string& path);
   // Creates `path`, a local path, as a new empty regular file open for
   // writing and reading (as kWrite). Whatever other than a directory stands
   // at the path (a file, a FIFO, a device, a symbolic link, which is never
@@ -179,6 +187,11 @@ class FileBase {
   // Pushes buffered writes to the file and waits until the file's data are
   // on its device. IOError with the system's error text when either fails.
   virtual Status Sync() = 0;
+
+ protected:
+  // The open of OpenRegularFile for this kind of file. This default opens
+  // nothing: Unsupported.
+  virtual Status OpenRegularFileInternal(const std::string& path);
 
  private:
   DISALLOW_COPY_AND_ASSIGN(FileBase);

@@ -132,9 +132,19 @@ Status FilePosix::OpenInternal(const std::string& path, Mode mode) {
     CHECK(false) << "invalid mode type: " << static_cast<int>(mode);
     return Status::IOError(StringPrintf("invalid mode type: %d", static_cast<int>(mode)));
   }
-  file_ = mode == kRead ? OpenRegularFileForReading(path) : fopen(path.c_str(), mode_string);
+  file_ = fopen(path.c_str(), mode_string);
   if (file_ == NULL) {
     return Status::IOError(StringPrintf("path %s with mode %s", path.c_str(), mode_string));
+  }
+  return Status::OK();
+}
+
+Status FilePosix::OpenRegularFileInternal(const std::string& path) {
+  CHECK(file_ == NULL) << "the file is already opened.";
+  if (file_ != NULL) return Status::IOError("the file is already opened.");
+  file_ = OpenRegularFileForReading(path);
+  if (file_ == NULL) {
+    return Status::IOError(StringPrintf("path %s with mode %s", path.c_str(), ModeString(kRead)));
   }
   return Status::OK();
 }

@@ -49,12 +49,17 @@ class FilePosix : public FileBase {
   static Status DeleteRecursively(const std::string& path);
 
  protected:
-  // Opens the stream. A second open, or a mode outside kAppend..kRead, is a
-  // fatal check. IOError "path <path> with mode <mode string>" when the C
-  // library cannot open it, and for kRead also when the path is not a
-  // regular file: a read open never waits (for the writer of a FIFO, say).
+  // Opens the stream with fopen in the mode's C library mode. A second open,
+  // or a mode outside kAppend..kRead, is a fatal check. IOError "path <path>
+  // with mode <mode string>" when the C library cannot open it.
   Status OpenInternal(const std::string& path, Mode mode) override;
   bool IsSeekable() const override;
+  // Opens the stream for reading when the path names a regular file: the
+  // descriptor is opened non-blocking, examined with fstat, and made blocking
+  // again only when it is a regular file. A second open is a fatal check.
+  // IOError "path <path> with mode r" when it cannot be opened or is not a
+  // regular file.
+  Status OpenRegularFileInternal(const std::string& path) override;
 
  private:
   // `name` unchanged when it begins with "/"; otherwise `dir`, "/" unless

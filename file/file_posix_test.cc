@@ -157,10 +157,10 @@ TEST_F(FilePosixTest, ShortReadBeforeTheEndFails) {
   EXPECT_FALSE(file->Eof());
 }
 
-// Opening for reading refuses at once what is not a regular file; the
+// The regular-file open refuses at once what is not a regular file; the
 // reason can be asked for. Each open runs in a child with an alarm set, so
 // an open that would wait fails the test instead of hanging it.
-TEST_F(FilePosixTest, ReadOpenRefusesWhatIsNotARegularFile) {
+TEST_F(FilePosixTest, RegularFileOpenRefusesWhatIsNotARegularFile) {
   const std::string fifo = dir_ + "/fifo";
   ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
   const std::string socket_path = dir_ + "/socket";
@@ -182,18 +182,18 @@ TEST_F(FilePosixTest, ReadOpenRefusesWhatIsNotARegularFile) {
       {socket_path, "a socket"},  {"/dev/null", "a character device"},
       {dir_, "a directory"},      {ten_, ""},
       {dir_ + "/missing", ""},    {"other://" + ten_, ""},
+      {"socket://" + ten_, ""},
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(c.kind, file::DescribeNonRegularFile(c.path)) << c.path;
-    if (*c.kind == '\0') continue;
     const std::string path = c.path;
-    const int code = RunInChild([&path]() {
+    const bool opens = path == ten_;
+    const int code = RunInChild([&path, opens]() {
       alarm(10);
-      FileBase* opened = NULL;
-      const Status status = FileBase::Open(path, FileBase::kRead, &opened);
-      scoped_ptr<FileBase> file(opened);
-      if (status.ToString() != "IO error : path " + path + " with mode r") return 2;
-      return FileBase::Open(path, FileBase::kRead) == NULL ? 0 : 3;
+      scoped_ptr<FileBase> file(FileBase::OpenRegularFile(path));
+      if ((file != NULL) != opens) return 2;
+      std::string bytes;
+      return file == NULL || (file->Read(20, &bytes).ok() && bytes == "0123456789") ? 0 : 3;
     });
     EXPECT_EQ(0, code) << c.path;
   }
@@ -201,6 +201,68 @@ TEST_F(FilePosixTest, ReadOpenRefusesWhatIsNotARegularFile) {
   // Writing opens are not changed: a device still opens for writing.
   scoped_ptr<FileBase> null_device(FileBase::Open("/dev/null", FileBase::kWrite));
   EXPECT_TRUE(null_device != NULL);
+}
+
+// What one read of `length` bytes from a file opened with kRead gives.
+struct ReadOutcome {
+  std::string status;  // "not opened" when the open failed
+  std::string bytes;
+  bool eof;
+};
+
+ReadOutcome ReadOnce(const std::string& path, FileBase::size_type length) {
+  scoped_ptr<FileBase> file(FileBase::Open(path, FileBase::kRead));
+  ReadOutcome outcome = {"not opened", "", false};
+  if (file == NULL) return outcome;
+  outcome.status = file->Read(length, &outcome.bytes).ToString();
+  outcome.eof = file->Eof();
+  return outcome;
+}
+
+// A read open is the C library's: a FIFO waits for its writer and reads what
+// it sends up to its close, devices and standard input read as streams. The
+// reads run with a bound on their time, so a read that would block fails.
+TEST_F(FilePosixTest, ReadOpenReadsPipesAndDevices) {
+  // Standard input, a pipe in a child process, through its name.
+  const int code = RunInChild([]() {
+    alarm(10);
+    int ends[2];
+    if (pipe(ends) != 0 || write(ends[1], "typed", 5) != 5 || close(ends[1]) != 0 ||
+        dup2(ends[0], 0) != 0) {
+      return 2;
+    }
+    const ReadOutcome outcome = ReadOnce("/dev/stdin", 100);
+    return outcome.status == "OK" && outcome.bytes == "typed" && outcome.eof ? 0 : 3;
+  });
+  EXPECT_EQ(0, code);
+
+  file::test::FifoWriter writer(dir_ + "/fifo", "sent through a pipe");
+  ASSERT_TRUE(writer.ok());
+  const struct {
+    std::string path;
+    FileBase::size_type length;
+    std::string bytes;  // of the random source only the size counts
+    bool eof;
+  } kCases[] = {
+      {writer.path(), 100, "sent through a pipe", true},
+      {"/dev/null", 100, "", true},
+      {"/dev/zero", 3, std::string(3, '\0'), false},
+      {"/dev/urandom", 16, std::string(16, '?'), false},
+  };
+  for (const auto& c : kCases) {
+    const std::string path = c.path;
+    const FileBase::size_type length = c.length;
+    ReadOutcome outcome = {"", "", false};
+    ASSERT_TRUE(file::test::ReturnsInTime<ReadOutcome>(
+        [path, length]() { return ReadOnce(path, length); }, &outcome))
+        << path;
+    EXPECT_EQ("OK", outcome.status) << path;
+    EXPECT_EQ(c.bytes.size(), outcome.bytes.size()) << path;
+    if (path != "/dev/urandom") {
+      EXPECT_EQ(c.bytes, outcome.bytes) << path;
+    }
+    EXPECT_EQ(c.eof, outcome.eof) << path;
+  }
 }
 
 TEST_F(FilePosixTest, MapReadOnly) {

@@ -48,6 +48,30 @@ TEST_F(FileTest, WholeFileRoundTrips) {
   EXPECT_EQ("", log_.text());
 }
 
+// The whole-file read takes what a FIFO's writer sends until it closes the
+// FIFO, and nothing from /dev/null. Each read has a bound on its time.
+TEST_F(FileTest, ReadFileToStringReadsAPipeAndADevice) {
+  file::test::FifoWriter writer(dir_ + "/fifo", "from the writer");
+  ASSERT_TRUE(writer.ok());
+  const struct {
+    std::string path;
+    std::string contents;
+  } kCases[] = {{writer.path(), "from the writer"}, {"/dev/null", ""}};
+  for (const auto& c : kCases) {
+    const std::string path = c.path;
+    std::string output;
+    ASSERT_TRUE(file::test::ReturnsInTime<std::string>(
+        [path]() {
+          std::string read = "held:";
+          return File::ReadFileToString(path, &read) ? read : std::string("failed");
+        },
+        &output))
+        << path;
+    EXPECT_EQ("held:" + c.contents, output) << path;
+  }
+  EXPECT_EQ("", log_.text());
+}
+
 TEST_F(FileTest, OpenFailuresAreRecorded) {
   const std::string missing = dir_ + "/no/f";
   std::string output = "kept";

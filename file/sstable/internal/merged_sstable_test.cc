@@ -307,6 +307,25 @@ TEST_F(MergedSSTableTest, UnreadableFileFailsTheOpen) {
   }
 }
 
+// A path that is not a regular file fails the open at once, whether or not
+// bad files are ignored.
+TEST_F(MergedSSTableTest, NonRegularPathsFailTheOpenAtOnce) {
+  sstable::test::ExpectNonRegularPathsRefusedAtOnce({
+      {"ON_DISK",
+       [](const std::string& path) {
+         MergedSSTable table;
+         return table.Open({path}, SSTable::ON_DISK, false);
+       },
+       "ERROR: Failed to open sstable:"},
+      {"IN_MEMORY, bad files ignored",
+       [](const std::string& path) {
+         MergedSSTable table;
+         return table.Open({path}, SSTable::IN_MEMORY, true);
+       },
+       "ERROR: Failed to open sstable:"},
+  });
+}
+
 // Shard files whose metadata cannot place them: the open fails, or under
 // ignore_bad_files the file is read by the iteration and never looked up.
 TEST_F(MergedSSTableTest, BadShardFiles) {

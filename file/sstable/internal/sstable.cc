@@ -28,8 +28,9 @@ bool ReadExactly(const FileBase* file, int64 offset, int64 length, char* buffer)
 }
 
 // Logs why `path` cannot be opened as a table: "open sstable failed: " and
-// the path, and what it is when it is not a regular file (read opens refuse
-// those at once rather than wait on a FIFO or a device).
+// the path, and what it is when it is not a regular file (the tables' open,
+// FileBase::OpenRegularFile, refuses those at once rather than wait on a
+// FIFO or a device).
 void LogOpenFailure(const std::string& path) {
   const std::string what = DescribeNonRegularFile(path);
   if (what.empty()) {
@@ -131,7 +132,7 @@ bool SSTable::Impl::LoadFileInfo(FileBase* file, sstable::DataIndex* data_index,
 bool SSTable::Impl::LoadFile(const std::string& path) {
   // A loaded Impl fails the check of the other LoadFile without opening the
   // file again.
-  return LoadFile(path, file_base_.get() != NULL ? NULL : FileBase::Open(path, FileBase::kRead));
+  return LoadFile(path, file_base_.get() != NULL ? NULL : FileBase::OpenRegularFile(path));
 }
 
 bool SSTable::Impl::LoadFile(const std::string& path, FileBase* file) {
@@ -223,7 +224,7 @@ SSTable* SSTable::Open(const std::string& path, Type type) {
 
 bool SSTable::GetMetaData(const std::string& path, const std::string& key,
                           std::string* value) {
-  scoped_ptr<FileBase> file(FileBase::Open(path, FileBase::kRead));
+  scoped_ptr<FileBase> file(FileBase::OpenRegularFile(path));
   if (file.get() == NULL) {
     LogOpenFailure(path);
     return false;
@@ -236,7 +237,7 @@ bool SSTable::GetMetaData(const std::string& path, const std::string& key,
 }
 
 bool SSTable::GetEntryCount(const std::string& path, int* count) {
-  scoped_ptr<FileBase> file(FileBase::Open(path, FileBase::kRead));
+  scoped_ptr<FileBase> file(FileBase::OpenRegularFile(path));
   if (file.get() == NULL) {
     LogOpenFailure(path);
     return false;

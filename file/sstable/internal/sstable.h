@@ -38,9 +38,10 @@ class SSTable::Impl {
   static bool LoadFileInfo(FileBase* file, sstable::DataIndex* data_index,
                            sstable::FileInfo* file_info, sstable::FileTrailer* trailer);
 
-  // Opens `path` for reading, keeps the file and loads all three pieces, then
-  // checks the codec number and makes the table's codec. "open sstable
-  // failed: " and the path when the file cannot be opened. Loading an Impl
+  // Opens `path` with FileBase::OpenRegularFile, keeps the file and loads all
+  // three pieces, then checks the codec number and makes the table's codec.
+  // "open sstable failed: " and the path when the file cannot be opened, with
+  // what the path is when it is not a regular file. Loading an Impl
   // twice is a fatal check; the result is then false.
   bool LoadFile(const std::string& path);
   // As LoadFile, over `file` (owned; opened for reading), which `path` names

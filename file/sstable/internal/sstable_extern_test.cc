@@ -625,6 +625,31 @@ TEST(CollectMetaDataTest, CopiesCutAtNul) {
   Take(&list);
 }
 
+// The C functions that open a file give their failure values at once, with
+// the refusal's ERROR, for every kind of path that is not a regular file.
+TEST(CInterfaceFilesTest, NonRegularPathsFailAtOnce) {
+  file::sstable::test::ExpectNonRegularPathsRefusedAtOnce({
+      {"TavoTableOpen",
+       [](const std::string& path) {
+         TavoTable* table = TavoTableOpen(path.c_str());
+         if (table == NULL) return false;
+         TavoTableClose(table);
+         return true;
+       },
+       NULL},
+      {"GetFileEntryCount",
+       [](const std::string& path) { return GetFileEntryCount(path.c_str()) != -1; }, NULL},
+      {"GetFileMetaData",
+       [](const std::string& path) {
+         ByteArray* value = GetFileMetaData(path.c_str(), "owner");
+         const bool found = value->data != NULL || value->length != 0;
+         FreeByteArray(value);
+         return found;
+       },
+       NULL},
+  });
+}
+
 TEST(CInterfaceDeathTest, BadCodecOrEmptyPathStops) {
   EXPECT_DEATH(TavoTableBuilderCreate("/tmp/tavo_extern_never.sst", "lzo"),
                "Check failed: false. not supported yet!");

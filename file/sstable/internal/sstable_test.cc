@@ -4,12 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <functional>
-#include <future>
-#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "base/callback_spec.h"
@@ -24,6 +20,7 @@ namespace file {
 namespace {
 
 using logging::test::LogCapture;
+using sstable::test::FailsAtOnce;
 using sstable::test::MakeTable;
 using sstable::test::Records;
 
@@ -298,17 +295,6 @@ TEST_F(SSTableTest, BaseReverseIteratorFailsTheCheck) {
 // ---------------------------------------------------------------------------
 // Paths that are not regular files
 
-// Runs `open` on its own thread and tells whether it returned false within
-// a few seconds; a call that blocks is left behind (detached) and fails the
-// test instead of hanging the suite.
-bool FailsAtOnce(const std::function<bool()>& open) {
-  std::shared_ptr<std::promise<bool> > result(new std::promise<bool>);
-  std::future<bool> done = result->get_future();
-  std::thread([open, result]() { result->set_value(open()); }).detach();
-  if (done.wait_for(std::chrono::seconds(10)) != std::future_status::ready) return false;
-  return !done.get();
-}
-
 // Every reading open of a FIFO without a writer, a character device and a
 // directory fails at once with an ERROR that names the path and what it is.
 TEST_F(SSTableTest, NonRegularFilesFailAtOnce) {
@@ -346,6 +332,37 @@ TEST_F(SSTableTest, NonRegularFilesFailAtOnce) {
           << open.first;
     }
   }
+}
+
+// The same for every kind of path that is not a regular file: a FIFO with
+// or without a writer, a device that reads empty or without end, a directory.
+TEST_F(SSTableTest, EveryKindOfNonRegularPathFailsAtOnce) {
+  sstable::test::ExpectNonRegularPathsRefusedAtOnce({
+      {"ON_DISK",
+       [](const std::string& path) {
+         scoped_ptr<SSTable> table(SSTable::Open(path, SSTable::ON_DISK));
+         return table.get() != NULL;
+       },
+       NULL},
+      {"IN_MEMORY",
+       [](const std::string& path) {
+         scoped_ptr<SSTable> table(SSTable::Open(path, SSTable::IN_MEMORY));
+         return table.get() != NULL;
+       },
+       NULL},
+      {"GetMetaData",
+       [](const std::string& path) {
+         std::string value;
+         return SSTable::GetMetaData(path, "owner", &value);
+       },
+       NULL},
+      {"GetEntryCount",
+       [](const std::string& path) {
+         int count;
+         return SSTable::GetEntryCount(path, &count);
+       },
+       NULL},
+  });
 }
 
 }  // namespace

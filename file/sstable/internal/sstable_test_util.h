@@ -1,18 +1,25 @@
-// Test helpers: table files assembled from the format pieces.
+// Test helpers: table files assembled from the format pieces, and paths that
+// are not regular files with the check that table readers refuse them.
 #ifndef FILE_SSTABLE_INTERNAL_SSTABLE_TEST_UTIL_H_
 #define FILE_SSTABLE_INTERNAL_SSTABLE_TEST_UTIL_H_
 
+#include <fcntl.h>
 #include <signal.h>
 #include <stddef.h>
 #include <stdio.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/logging.h"
+#include "base/logging_test_util.h"
 #include "base/scoped_ptr.h"
+#include "file/file_test_util.h"
 #include "file/sstable/internal/sstable_internal.h"
 #include "file/sstable/public/sstable.h"
 #include "file/sstable/public/sstable_builder.h"
@@ -139,6 +146,85 @@ inline void LimitFileSizeForChild(rlim_t limit) {
   size_limit.rlim_cur = limit;
   size_limit.rlim_max = limit;
   setrlimit(RLIMIT_FSIZE, &size_limit);
+}
+
+// Runs `call` with a bound on its time: true when it returned false within
+// ten seconds (see file::test::ReturnsInTime; `call` captures by value).
+inline bool FailsAtOnce(const std::function<bool()>& call) {
+  bool succeeded = true;
+  return file::test::ReturnsInTime<bool>(call, &succeeded) && !succeeded;
+}
+
+// Paths that are not regular files, each with what DescribeNonRegularFile
+// calls it: a FIFO without a writer, a FIFO that a writer holds open with
+// bytes in it, "/dev/null" (reads empty), "/dev/zero" (reads without end) and
+// a directory. The FIFOs are made in a scratch directory of their own,
+// removed with the object; ok() is false when they could not be made.
+class NonRegularPaths {
+ public:
+  struct Path {
+    std::string path;
+    std::string what;
+  };
+
+  NonRegularPaths() : read_end_(-1), write_end_(-1) {
+    if (!dir_.ok()) return;
+    const std::string lonely = dir_.Path("fifo");
+    const std::string written = dir_.Path("written_fifo");
+    if (mkfifo(lonely.c_str(), 0600) != 0 || mkfifo(written.c_str(), 0600) != 0) return;
+    // A read end of its own lets the writer open without waiting.
+    read_end_ = open(written.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    write_end_ = open(written.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (read_end_ < 0 || write_end_ < 0 || write(write_end_, "bytes", 5) != 5) return;
+    paths_ = {{lonely, "a FIFO"},
+              {written, "a FIFO"},
+              {"/dev/null", "a character device"},
+              {"/dev/zero", "a character device"},
+              {dir_.path(), "a directory"}};
+  }
+  ~NonRegularPaths() {
+    if (write_end_ >= 0) close(write_end_);
+    if (read_end_ >= 0) close(read_end_);
+  }
+
+  bool ok() const { return !paths_.empty(); }
+  const std::vector<Path>& paths() const { return paths_; }
+
+ private:
+  file::test::ScratchDir dir_;
+  int read_end_;
+  int write_end_;
+  std::vector<Path> paths_;
+
+  DISALLOW_COPY_AND_ASSIGN(NonRegularPaths);
+};
+
+// A table reader called on a path, true when it succeeded, and what it logs
+// after the open's refusal: `then` followed by the path, when not null.
+struct PathReader {
+  const char* name;
+  std::function<bool(const std::string& path)> read;
+  const char* then;
+};
+
+// Gives every path of NonRegularPaths to every reader: each must fail within
+// ten seconds, with the ERROR "open sstable failed: <path> is <what>, not a
+// regular file" and then the reader's own record, if it has one.
+inline void ExpectNonRegularPathsRefusedAtOnce(const std::vector<PathReader>& readers) {
+  NonRegularPaths paths;
+  ASSERT_TRUE(paths.ok());
+  for (const NonRegularPaths::Path& p : paths.paths()) {
+    for (const PathReader& reader : readers) {
+      logging::test::LogCapture capture;
+      const std::string path = p.path;
+      const std::function<bool(const std::string&)> read = reader.read;
+      EXPECT_TRUE(FailsAtOnce([path, read]() { return read(path); })) << reader.name << " " << path;
+      std::vector<std::string> expected = {"ERROR: open sstable failed: " + path + " is " + p.what +
+                                           ", not a regular file"};
+      if (reader.then != NULL) expected.push_back(reader.then + path);
+      EXPECT_EQ(expected, capture.Take()) << reader.name << " " << path;
+    }
+  }
 }
 
 }  // namespace test

@@ -75,10 +75,13 @@ class SSTable {
 
   // Opens `path` as a table of kind `type`. The table belongs to the caller;
   // null (with an ERROR record) when the file cannot be opened or its
-  // trailer, file info or data index cannot be read or are damaged. ON_DISK
-  // reads data blocks when they are needed; IN_MEMORY reads them all at open
-  // and never reads the file again. Any other type is a fatal check ("invalid
-  // sstable type: "); the result is then null.
+  // trailer, file info or data index cannot be read or are damaged. A path
+  // that is not a regular file (a FIFO, a device, a directory) is refused at
+  // once, never waited on: "open sstable failed: <path> is <what it is>, not
+  // a regular file"; GetMetaData and GetEntryCount open their file the same
+  // way. ON_DISK reads data blocks when they are needed; IN_MEMORY reads them
+  // all at open and never reads the file again. Any other type is a fatal
+  // check ("invalid sstable type: "); the result is then null.
   static SSTable* Open(const std::string& path, Type type);
 
   // Sets *value to the first user metadata value of `key` in the file at
