@@ -43,6 +43,26 @@ class MappedFile {
   // No log record (the caller logs with its own context). Thread-safe.
   bool Read(int64 offset, size_t n, char* dst) const;
 
+  // What Visit runs over the mapped bytes, in place: it may read `bytes`
+  // (all `n` of them, and nothing else of the mapping) and `arg`, and write
+  // only memory that was ready before Visit was called. A fault leaves it at
+  // any instruction, so it must not allocate, lock, log or call anything
+  // that might, nor make anything that needs destroying.
+  typedef void (*Visitor)(const char* bytes, size_t n, void* arg);
+
+  // Runs visit(bytes, n, arg) over the `n` bytes at `offset` where they lie
+  // in the mapping, without copying them, then makes sure that the file
+  // still holds all of them. True when it does: whatever the visit read came
+  // from the file. False when [offset, offset + n) is empty or not inside
+  // the mapping, when a fault cut the visit short (the file was shortened),
+  // or when the file's holding them cannot be shown: for bytes that end in
+  // the mapping's last page, and for a file shortened to end before the first
+  // page boundary at or after the last of them. After false, what the visit
+  // wrote is to be discarded and the bytes read by other means (Read
+  // copies; a parse of the copy tells a shortened block). No log record.
+  // Thread-safe.
+  bool Visit(int64 offset, size_t n, Visitor visit, void* arg) const;
+
   // Asks the processor to bring the `n` bytes at `offset` into its caches
   // for a Read to come. Touches nothing that can fault (the hint is dropped
   // for a page that is not backed or not mapped in yet); the part outside

@@ -68,7 +68,28 @@ OnDiskSSTable::~OnDiskSSTable() {
 
 void OnDiskSSTable::Init() {
   block_cache_.reset(new BlockCache(cache_capacity_, GetBlockSize()));
-  if (FLAGS_on_disk_sstable_mmap) impl()->MapFile();
+  if (FLAGS_on_disk_sstable_mmap) impl()->AllowMapping();
+}
+
+bool OnDiskSSTable::Lookup(const std::string& key, std::string* value) const {
+  // A plain block of a mapped file is searched where it lies, and only the
+  // value found is copied. Whatever cannot be done so (a compressed or
+  // unmapped table, a damaged block, a file shortened underneath) goes the
+  // way of a seek, which reads and parses the blocks and reports what is
+  // wrong.
+  const BlockSource& source = impl()->block_source();
+  if (!source.mapped() || !source.plain()) return SSTable::Lookup(key, value);
+  const int blocks = GetBlockSize();
+  for (int block = blocks == 0 ? 0 : FindMinimalBlock(key); block < blocks; ++block) {
+    BlockSource::InPlaceOutcome outcome;
+    base::StringPiece found;
+    if (!source.FindInPlace(block, key, &outcome, &found)) return SSTable::Lookup(key, value);
+    if (outcome == BlockSource::kAllKeysLess) continue;
+    if (outcome == BlockSource::kKeyGreater) return false;
+    value->assign(found.data(), found.size());
+    return true;
+  }
+  return false;
 }
 
 SSTable::Iterator* OnDiskSSTable::Seek(const std::string& key) const {
