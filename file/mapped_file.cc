@@ -182,6 +182,10 @@ bool MappedFile::Visit(int64 offset, size_t n, Visitor visit, void* arg) const {
   if (proof >= size_) return false;
   const char* const begin = data_ + offset;
   const char* const touched = data_ + proof;
+  // All the lines are asked for at once, so that a visit that reads its
+  // bytes one after the other does not wait for them one by one.
+  Prefetch(offset, n);
+  Prefetch(proof, 1);
   return RunGuarded(begin, touched + 1, [begin, touched, n, visit, arg]() {
     visit(begin, n, arg);
     std::atomic_signal_fence(std::memory_order_seq_cst);

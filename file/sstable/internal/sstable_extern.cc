@@ -10,6 +10,7 @@
 #include "base/callback_spec.h"
 #include "base/logging.h"
 #include "base/string_piece.h"
+#include "file/sstable/internal/record_storage.h"
 
 namespace {
 
@@ -22,10 +23,11 @@ const size_t kMaxKeptValueRoom = 64 * 1024;
 // Room of a fresh metadata entry array.
 const int32 kMetaDataBlockEntries = 256;
 
-// A new ByteArray with room for `length` bytes, in one allocation with the
-// array itself (FreeByteArray releases both); `data` is never null.
+// A new ByteArray with room for `length` bytes, in one block with the array
+// itself (FreeByteArray releases both); `data` is never null.
 ByteArray* AllocateByteArray(size_t length) {
-  ByteArray* array = new (::operator new(sizeof(ByteArray) + length)) ByteArray;
+  ByteArray* array =
+      new (file::sstable::RecordStorage::Allocate(sizeof(ByteArray) + length)) ByteArray;
   array->data = reinterpret_cast<char*>(array + 1);
   array->length = length;
   return array;
@@ -492,7 +494,7 @@ void TavoTableBuilderBuild(TavoTableBuilder* builder) {
 void FreeByteArray(ByteArray* array) {
   if (array == NULL) return;
   array->~ByteArray();
-  ::operator delete(array);
+  file::sstable::RecordStorage::Release(array);
 }
 
 void FreeByteArrayList(ByteArrayList* list) {

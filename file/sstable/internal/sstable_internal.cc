@@ -456,7 +456,8 @@ bool DataBlock::ParseRecords() {
 // ---------------------------------------------------------------------------
 // DataIndex
 
-DataIndex::DataIndex() : offsets_ascend_(true), last_block_offset_(0), last_offset_(0) {}
+DataIndex::DataIndex()
+    : image_size_(0), offsets_ascend_(true), last_block_offset_(0), last_offset_(0) {}
 
 DataIndex::~DataIndex() {}
 
@@ -473,32 +474,35 @@ void DataIndex::AddDataBlockInfo(int compress_data_size, int uncompress_data_siz
 std::string DataIndex::ToString() const { return buffer_; }
 
 bool DataIndex::FromString(const std::string& image) {
-  image_ = image;
+  char* const copy = PrepareImage(image.size());
+  if (!image.empty()) memcpy(copy, image.data(), image.size());
   return ParseImage();
 }
 
 char* DataIndex::PrepareImage(size_t size) {
-  image_.resize(size);
-  return size == 0 ? NULL : &image_[0];
+  // Not zeroed first: the caller fills it.
+  image_.reset(size == 0 ? NULL : new char[size]);
+  image_size_ = size;
+  return image_.get();
 }
 
 bool DataIndex::ParseImage() {
-  if (!HasMagic(image_, BlockInfo::kIndexBlockMagic)) {
+  if (!HasMagic(image_.get(), image_size_, BlockInfo::kIndexBlockMagic)) {
     LOG(ERROR) << "invalid data index header";
     return false;
   }
   block_info_.clear();
   offsets_ascend_ = true;
   last_block_offset_ = 0;
-  const char* const begin = image_.data();
-  const char* const end = begin + image_.size();
+  const char* const begin = image_.get();
+  const char* const end = begin + image_size_;
   const char* pos = begin + BlockInfo::kMagicSize;
-  if (image_.size() > 0xFFFFFFFFu) {
+  if (image_size_ > 0xFFFFFFFFu) {
     LOG(ERROR) << "incomplete file, " << PositionText(pos, end);
     return false;
   }
   // Entries are at least 13 bytes: the slots are reserved once.
-  block_info_.reserve(image_.size() / 13);
+  block_info_.reserve(image_size_ / 13);
   // The offsets are checked to ascend from 0 as they are read, so that
   // OffsetsAscendTo need not walk the entries again.
   int64 previous = 0;
@@ -545,7 +549,7 @@ int DataIndex::GetBlockSize() const { return static_cast<int>(block_info_.size()
 int64 DataIndex::GetOffset(size_t index) const {
   CHECK(index < block_info_.size());
   if (index >= block_info_.size()) return -1;
-  return LoadInt64(image_.data() + block_info_[index].entry_offset);
+  return LoadInt64(image_.get() + block_info_[index].entry_offset);
 }
 
 bool DataIndex::OffsetsAscendTo(int64 end) const {
@@ -590,12 +594,12 @@ bool DataIndex::FirstKeyLess(size_t index, const std::string& key, uint64 high,
   if (slot.prefix_low != low) return slot.prefix_low < low;
   // The entry was checked at parse: its key length and key fit. Lengths up
   // to 127 are the one byte of their vint.
-  const char* pos = image_.data() + slot.entry_offset + 12;
+  const char* pos = image_.get() + slot.entry_offset + 12;
   int32 key_size = static_cast<int8>(*pos);
   if (key_size >= 0) {
     ++pos;
   } else {
-    ReadVint(&pos, image_.data() + image_.size(), &key_size);
+    ReadVint(&pos, image_.get() + image_size_, &key_size);
   }
   return KeyOrder(pos, key_size, key.data(), key.size()) < 0;
 }

@@ -29,6 +29,7 @@
 
 #include <stddef.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -319,7 +320,8 @@ class DataIndex : public Block {
   // is (`high`, `low`).
   bool FirstKeyLess(size_t index, const std::string& key, uint64 high, uint32 low) const;
 
-  std::string image_;                 // the last parsed image
+  std::unique_ptr<char[]> image_;      // the last parsed image
+  size_t image_size_;
   std::vector<EntrySlot> block_info_;  // parsed entries of image_
   // Whether the parsed offsets start at 0 or later and never go down, and
   // the last of them (0 without entries): OffsetsAscendTo's answer.
