@@ -172,23 +172,27 @@ bool MappedFile::Visit(int64 offset, size_t n, Visitor visit, void* arg) const {
   if (offset < 0 || offset > size_ || n == 0 || n > static_cast<uint64>(size_ - offset)) {
     return false;
   }
-  // A file shortened to end before the last byte visited has unmapped every
-  // page that starts at or after its new end before it zeroes the rest of
-  // the page that holds that end: so the first page boundary at or after
-  // the last byte faults exactly when the bytes cannot all have been read
-  // from the file (and also when the file now ends just after them).
-  const int64 page = PageSize();
-  const int64 proof = (offset + static_cast<int64>(n) - 1 + page - 1) / page * page;
-  if (proof >= size_) return false;
   const char* const begin = data_ + offset;
-  const char* const touched = data_ + proof;
   // All the lines are asked for at once, so that a visit that reads its
   // bytes one after the other does not wait for them one by one.
   Prefetch(offset, n);
-  Prefetch(proof, 1);
-  return RunGuarded(begin, touched + 1, [begin, touched, n, visit, arg]() {
-    visit(begin, n, arg);
-    std::atomic_signal_fence(std::memory_order_seq_cst);
+  return RunGuarded(begin, begin + n, [begin, n, visit, arg]() { visit(begin, n, arg); });
+}
+
+bool MappedFile::Holds(int64 offset, size_t n) const {
+  if (offset < 0 || offset > size_ || n == 0 || n > static_cast<uint64>(size_ - offset)) {
+    return false;
+  }
+  // A file shortened to end before the last of the bytes has unmapped every
+  // page that starts at or after its new end before it zeroes the rest of
+  // the page that holds that end: so the first page boundary at or after
+  // the last byte faults whenever the bytes read may not all have come from
+  // the file (and also when the file now ends just after them).
+  const int64 page = PageSize();
+  const int64 boundary = (offset + static_cast<int64>(n) - 1 + page - 1) / page * page;
+  if (boundary >= size_) return false;
+  const char* const touched = data_ + boundary;
+  return RunGuarded(touched, touched + 1, [touched]() {
     static_cast<void>(*static_cast<const volatile char*>(touched));
   });
 }

@@ -116,7 +116,10 @@ bool BlockSource::FindInPlace(int block_id, const std::string& key, InPlaceOutco
   search.key = &key;
   search.value_room = size == 0 ? NULL : &(*room)[0];
   search.outcome = DataBlock::kImageDamaged;
-  if (!mapped_file->Visit(begin, size, &SearchBlockInPlace, &search)) return false;
+  if (!mapped_file->Visit(begin, size, &SearchBlockInPlace, &search) ||
+      !mapped_file->Holds(begin, size)) {
+    return false;
+  }
   switch (search.outcome) {
     case DataBlock::kImageAllKeysLess:
       *outcome = kAllKeysLess;
@@ -192,18 +195,19 @@ bool BlockSource::ReadAtLeast(int block_id, int64 offset, int64 length, int64 ne
                               char* buffer, int64* got) const {
   *got = 0;
   if (length == 0) return true;
+  // Bytes copied from the mapping that it cannot show the file still holds
+  // (those of its last page, or of a file shortened since it was mapped)
+  // are read again with a positioned read, which tells what the file holds.
   const MappedFile* const mapped_file = mapping();
   if (mapped_file != NULL) {
-    if (mapped_file->Read(offset, static_cast<size_t>(length), buffer)) {
+    if (mapped_file->Read(offset, static_cast<size_t>(length), buffer) &&
+        mapped_file->Holds(offset, static_cast<size_t>(length))) {
       *got = length;
       return true;
     }
-    ReadFailed(block_id, Status::IOError(StringPrintf(
-                             "the %lld bytes at offset %lld are no longer in the file",
-                             static_cast<long long>(length), static_cast<long long>(offset))));
-    return false;
+  } else {
+    CountPositionedRead();
   }
-  CountPositionedRead();
   Status status = file_->ReadAt(offset, length, buffer, got);
   if (status.ok() && *got >= needed) return true;
   if (status.ok()) {
