@@ -2,7 +2,10 @@
 
 #include <string.h>
 
+#include <algorithm>
+
 #include "base/logging.h"
+#include "base/scoped_ptr.h"
 #include "base/string_util.h"
 
 namespace file {
@@ -29,6 +32,10 @@ std::string* ThreadScratch() {
   static thread_local std::string scratch;
   return &scratch;
 }
+
+// The most room a thread keeps for values found in place when it searches
+// smaller blocks.
+const size_t kMaxKeptValueRoom = 1 << 20;
 
 // The calling thread's room for a value found in place, as large as the
 // largest block searched.
@@ -111,7 +118,11 @@ bool BlockSource::FindInPlace(int block_id, const std::string& key, InPlaceOutco
   // made before the visit, which may not allocate.
   std::string* const room = ThreadValueRoom();
   const size_t size = static_cast<size_t>(end - begin);
-  if (room->size() < size) room->resize(size);
+  // The room grows to the largest block searched, and is given back after
+  // an unusually large one.
+  if (room->size() < size || room->size() > std::max(size, kMaxKeptValueRoom)) {
+    std::string(size, '\0').swap(*room);
+  }
   InPlaceSearch search;
   search.key = &key;
   search.value_room = size == 0 ? NULL : &(*room)[0];

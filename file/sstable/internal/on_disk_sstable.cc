@@ -109,20 +109,26 @@ base::shared_ptr<DataBlock> OnDiskSSTable::LoadDiskDataBlock(int block_id, ReadA
   base::shared_ptr<DataBlock> block = block_cache_->Get(block_id);
   if (block.get() != NULL) return block;
   // A mapping is copied from block by block: reading ahead gains nothing.
-  if (impl()->block_source().mapped()) return MakeBlock(block_id, NULL, 0);
+  // The blocks of a plain mapped table that a walk reads stay the walk's:
+  // the kernel's page cache holds their bytes, and the walk, copying each
+  // once, would only push out of the cache the blocks other readers use.
+  const BlockSource& source = impl()->block_source();
+  if (source.mapped()) {
+    return MakeBlock(block_id, NULL, 0, !(window != NULL && source.plain()));
+  }
   const bool held =
       window != NULL && block_id >= window->first_block && block_id < window->end_block;
-  if (!held && (window == NULL || ahead <= 0)) return MakeBlock(block_id, NULL, 0);
+  if (!held && (window == NULL || ahead <= 0)) return MakeBlock(block_id, NULL, 0, true);
   if (!held && !FillWindow(block_id, ahead, window)) return block;
   int64 begin;
   int64 end;
   if (!impl()->block_source().BlockRange(block_id, &begin, &end)) return block;
   return MakeBlock(block_id, window->bytes.data() + (begin - window->offset),
-                   static_cast<size_t>(end - begin));
+                   static_cast<size_t>(end - begin), true);
 }
 
 base::shared_ptr<DataBlock> OnDiskSSTable::MakeBlock(int block_id, const char* stored,
-                                                     size_t size) const {
+                                                     size_t size, bool cache) const {
   const BlockSource& source = impl()->block_source();
   // The block is parsed into the thread's spare one when it has one.
   base::shared_ptr<DataBlock>* const spare = ThreadSpareBlock();
@@ -135,7 +141,7 @@ base::shared_ptr<DataBlock> OnDiskSSTable::MakeBlock(int block_id, const char* s
     spare->swap(block);
     return base::shared_ptr<DataBlock>();
   }
-  block_cache_->Put(block_id, block, spare);
+  if (cache) block_cache_->Put(block_id, block, spare);
   return block;
 }
 

@@ -98,6 +98,8 @@ class OnDiskSSTable : public SSTable {
   // is parsed from `window` (not owned) when it holds the block; otherwise,
   // when `ahead` is above 0, the window is first refilled with the block and
   // those after it, at most `ahead` bytes unless the block alone is longer.
+  // When the file is mapped no window is used, and the blocks of a plain
+  // table are copied for the walk alone, without entering the cache.
   base::shared_ptr<DataBlock> LoadDiskDataBlock(int block_id, ReadAheadWindow* window,
                                                 int64 ahead) const;
 
@@ -116,9 +118,10 @@ class OnDiskSSTable : public SSTable {
 
  private:
   // Makes block `block_id` from the `size` stored bytes at `stored`, or
-  // from the file when `stored` is null, and caches it; empty when it cannot
-  // be read or parsed.
-  base::shared_ptr<DataBlock> MakeBlock(int block_id, const char* stored, size_t size) const;
+  // from the file when `stored` is null, and caches it when `cache`; empty
+  // when it cannot be read or parsed.
+  base::shared_ptr<DataBlock> MakeBlock(int block_id, const char* stored, size_t size,
+                                        bool cache) const;
   // Refills `window` from block `block_id` on, at most `ahead` bytes unless
   // that block alone is longer; false when the read fails.
   bool FillWindow(int block_id, int64 ahead, ReadAheadWindow* window) const;
