@@ -162,12 +162,13 @@ TEST(MappedFileTest, VisitsInPlaceAndTellsWhatTheFileHolds) {
   ASSERT_GE(file.fd(), 0);
   scoped_ptr<MappedFile> mapped(MappedFile::Map(file.fd(), size));
   ASSERT_TRUE(mapped.get() != NULL);
-  const struct {
+  struct Case {
     int64 offset;
     size_t n;
-    bool visits;
+    bool visits;  // over the pattern's bytes
     bool holds;
-  } kWhole[] = {
+  };
+  const Case kWhole[] = {
       {0, 10, true, true},
       {0, static_cast<size_t>(kPage), true, true},      // ends at a boundary
       {kPage - 1, 2, true, true},
@@ -188,12 +189,7 @@ TEST(MappedFileTest, VisitsInPlaceAndTellsWhatTheFileHolds) {
 
   const int64 remaining = kPage + kPage / 2;
   ASSERT_TRUE(file.Truncate(remaining));
-  const struct {
-    int64 offset;
-    size_t n;
-    bool visits;
-    bool holds;
-  } kShortened[] = {
+  const Case kShortened[] = {
       {0, 100, true, true},
       {0, static_cast<size_t>(kPage), true, true},
       {kPage, 10, true, false},          // whole, but the file ends before 2 * kPage
