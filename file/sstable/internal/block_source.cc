@@ -73,7 +73,7 @@ BlockSource::BlockSource(const std::string& path, FileBase* file, const DataInde
       codec_(trailer->get_compression_codec()),
       may_map_(false),
       mapping_(NULL),
-      positioned_reads_(0),
+      block_uses_(0),
       failed_(false) {}
 
 BlockSource::~BlockSource() { delete mapping_.load(std::memory_order_acquire); }
@@ -87,11 +87,14 @@ bool BlockSource::MapFile() const {
   return true;
 }
 
-void BlockSource::CountPositionedRead() const {
-  if (may_map_ &&
-      positioned_reads_.fetch_add(1, std::memory_order_relaxed) + 1 == kReadsBeforeMapping) {
-    MapFile();
+void BlockSource::CountBlockUse() const {
+  // Past the run the count is only read, so that threads reading a table
+  // that stays unmapped do not all write one counter.
+  if (!may_map_ || block_uses_.load(std::memory_order_relaxed) >= kReadsBeforeMapping ||
+      mapping() != NULL) {
+    return;
   }
+  if (block_uses_.fetch_add(1, std::memory_order_relaxed) + 1 == kReadsBeforeMapping) MapFile();
 }
 
 void BlockSource::Prefetch(int block_id) const {
@@ -216,8 +219,6 @@ bool BlockSource::ReadAtLeast(int block_id, int64 offset, int64 length, int64 ne
       *got = length;
       return true;
     }
-  } else {
-    CountPositionedRead();
   }
   Status status = file_->ReadAt(offset, length, buffer, got);
   if (status.ok() && *got >= needed) return true;

@@ -12,8 +12,9 @@
 // inside the data part of the file.
 //
 // A source allowed to map its file does so once a run of reads has begun
-// (kReadsBeforeMapping positioned reads), so that a table opened for a few
-// reads never pays for setting up and tearing down a mapping. A plain block
+// (its table has needed kReadsBeforeMapping blocks, see CountBlockUse), so
+// that a table opened for a few reads never pays for setting up and tearing
+// down a mapping. A plain block
 // of a mapped file can also be searched where it lies (FindInPlace), for a
 // lookup that copies out only the value it finds.
 //
@@ -43,7 +44,7 @@ namespace sstable {
 
 class BlockSource {
  public:
-  // The positioned reads after which a source allowed to map its file maps
+  // The blocks a table needs before a source allowed to map its file maps
   // it.
   static const int kReadsBeforeMapping = 8;
 
@@ -56,9 +57,14 @@ class BlockSource {
   // Unmaps the file.
   ~BlockSource();
 
-  // Lets the source map the file once kReadsBeforeMapping positioned reads
-  // have been made. Before any block is read.
+  // Lets the source map the file once CountBlockUse has counted
+  // kReadsBeforeMapping blocks. Before any block is read.
   void AllowMapping() { may_map_ = true; }
+  // Counts one block that the table needs (read or found in its cache),
+  // while the file is not mapped; the count that completes the run maps it
+  // (once: a file that cannot be mapped stays read with positioned reads).
+  // Once the file is mapped, or when it may not be, it changes nothing.
+  void CountBlockUse() const;
   // Maps the file now, unless it is mapped already, so that blocks are
   // copied from the mapping from then on; false when the file cannot be
   // mapped (blocks then stay positioned reads, and later calls try again).
@@ -133,8 +139,6 @@ class BlockSource {
   bool Load(int block_id, DataBlock* block, bool* read) const;
   // The mapping, or null while the file is not mapped.
   const MappedFile* mapping() const { return mapping_.load(std::memory_order_acquire); }
-  // Counts a positioned read, and maps the file when it completes a run.
-  void CountPositionedRead() const;
   // Records a failed read of block `block_id`.
   void ReadFailed(int block_id, const Status& status) const;
   // Logs that block `block_id` was read and cannot be decoded.
@@ -148,9 +152,9 @@ class BlockSource {
   bool may_map_;
 
   // The mapping (owned), set once by MapFile under map_mu_ and read without
-  // it; the positioned reads counted towards mapping the file.
+  // it; the block uses counted towards mapping the file.
   mutable std::atomic<MappedFile*> mapping_;
-  mutable std::atomic<int> positioned_reads_;
+  mutable std::atomic<int> block_uses_;
   mutable base::Mutex map_mu_;
 
   // Set once a read failed: until then GetStatus takes no lock.

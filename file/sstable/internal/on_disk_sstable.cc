@@ -106,6 +106,7 @@ base::shared_ptr<DataBlock> OnDiskSSTable::LoadDiskDataBlock(int block_id) const
 
 base::shared_ptr<DataBlock> OnDiskSSTable::LoadDiskDataBlock(int block_id, ReadAheadWindow* window,
                                                              int64 ahead) const {
+  impl()->block_source().CountBlockUse();
   base::shared_ptr<DataBlock> block = block_cache_->Get(block_id);
   if (block.get() != NULL) return block;
   // A mapping is copied from block by block: reading ahead gains nothing.

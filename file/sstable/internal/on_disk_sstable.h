@@ -13,7 +13,7 @@
 // block.
 //
 // Unless the flag on_disk_sstable_mmap is off, the table maps its file once
-// a run of reads begins (a few blocks read; an open for a few reads never
+// a run of reads begins (a few blocks needed; an open for a few reads never
 // maps), and then copies each block once from the mapping (a file shortened
 // while open makes the blocks past its end fail to load); a forward walk
 // asks the processor for each following block's bytes while it reads the
