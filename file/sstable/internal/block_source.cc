@@ -49,7 +49,7 @@ std::string* ThreadValueRoom() {
 struct InPlaceSearch {
   const std::string* key;
   char* value_room;  // room for the block's size, for the value found
-  int outcome;       // of DataBlock::SearchImage
+  DataBlock::ImageSearchOutcome outcome;
   DataBlock::ImageRecord found;
 };
 
@@ -108,7 +108,8 @@ void BlockSource::Prefetch(int block_id) const {
   mapped_file->Prefetch(begin, static_cast<size_t>(end - begin));
 }
 
-bool BlockSource::FindInPlace(int block_id, const std::string& key, InPlaceOutcome* outcome,
+bool BlockSource::FindInPlace(int block_id, const std::string& key,
+                              DataBlock::ImageSearchOutcome* outcome,
                               base::StringPiece* value) const {
   const MappedFile* const mapped_file = mapping();
   int64 begin;
@@ -134,19 +135,12 @@ bool BlockSource::FindInPlace(int block_id, const std::string& key, InPlaceOutco
       !mapped_file->Holds(begin, size)) {
     return false;
   }
-  switch (search.outcome) {
-    case DataBlock::kImageAllKeysLess:
-      *outcome = kAllKeysLess;
-      return true;
-    case DataBlock::kImageKeyGreater:
-      *outcome = kKeyGreater;
-      return true;
-    case DataBlock::kImageKeyFound:
-      *outcome = kKeyFound;
-      *value = base::StringPiece(room->data(), search.found.value_size);
-      return true;
+  if (search.outcome == DataBlock::kImageDamaged) return false;
+  *outcome = search.outcome;
+  if (search.outcome == DataBlock::kImageKeyFound) {
+    *value = base::StringPiece(room->data(), search.found.value_size);
   }
-  return false;
+  return true;
 }
 
 bool BlockSource::BlockRange(int block_id, int64* begin, int64* end) const {

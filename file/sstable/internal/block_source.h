@@ -99,25 +99,19 @@ class BlockSource {
   bool ReadAtLeast(int block_id, int64 offset, int64 length, int64 needed, char* buffer,
                    int64* got) const;
 
-  // How a search of one block in place ended (FindInPlace).
-  enum InPlaceOutcome {
-    kAllKeysLess,  // every record's key sorts before the key, or none has
-    kKeyGreater,   // the first record not before the key has a greater key
-    kKeyFound,     // ... has the key itself: its value was copied out
-  };
-
   // For a plain table whose file is mapped: searches block `block_id` where
   // it lies in the mapping for the first record whose key does not sort
-  // before `key` (as a parse of the block and FindNotLess would), checking
-  // the whole block as a parse does, and sets *outcome. When that record's
-  // key equals `key`, *value is set to a view of its value, copied into a
-  // buffer of the calling thread's that stays valid until the thread's next
-  // FindInPlace. False, with nothing logged, when the search cannot be made
-  // in place: the table is compressed or not mapped, the block is damaged,
-  // or the file no longer holds the block as far as can be told; the caller
-  // then reads the block as usual, which logs what is wrong. A number
-  // outside the index is a fatal check (false).
-  bool FindInPlace(int block_id, const std::string& key, InPlaceOutcome* outcome,
+  // before `key` (DataBlock::SearchImage: as a parse of the block and
+  // FindNotLess would, checking the whole block as a parse does), and sets
+  // *outcome to kImageAllKeysLess, kImageKeyGreater or kImageKeyFound. For
+  // kImageKeyFound *value is set to a view of the record's value, copied
+  // into a buffer of the calling thread's that stays valid until the
+  // thread's next FindInPlace. False, with nothing logged, when the search
+  // cannot be made in place: the table is compressed or not mapped, the
+  // block is damaged, or the file no longer holds the block as far as can
+  // be told; the caller then reads the block as usual, which logs what is
+  // wrong. A number outside the index is a fatal check (false).
+  bool FindInPlace(int block_id, const std::string& key, DataBlock::ImageSearchOutcome* outcome,
                    base::StringPiece* value) const;
 
   // Asks for the stored bytes of block `block_id` to be brought into the

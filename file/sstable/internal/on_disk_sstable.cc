@@ -81,11 +81,11 @@ bool OnDiskSSTable::Lookup(const std::string& key, std::string* value) const {
   if (!source.mapped() || !source.plain()) return SSTable::Lookup(key, value);
   const int blocks = GetBlockSize();
   for (int block = blocks == 0 ? 0 : FindMinimalBlock(key); block < blocks; ++block) {
-    BlockSource::InPlaceOutcome outcome;
+    DataBlock::ImageSearchOutcome outcome;
     base::StringPiece found;
     if (!source.FindInPlace(block, key, &outcome, &found)) return SSTable::Lookup(key, value);
-    if (outcome == BlockSource::kAllKeysLess) continue;
-    if (outcome == BlockSource::kKeyGreater) return false;
+    if (outcome == DataBlock::kImageAllKeysLess) continue;
+    if (outcome == DataBlock::kImageKeyGreater) return false;
     value->assign(found.data(), found.size());
     return true;
   }

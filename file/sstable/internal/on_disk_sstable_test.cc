@@ -689,17 +689,17 @@ TEST(OnDiskSSTableTest, InPlaceSearchAgreesWithTheParse) {
     DataBlock block(kPlain);
     ASSERT_TRUE(table->source().Read(b, &block));
     for (const std::string& key : keys) {
-      BlockSource::InPlaceOutcome outcome;
+      DataBlock::ImageSearchOutcome outcome;
       base::StringPiece value;
       if (!table->source().FindInPlace(b, key, &outcome, &value)) continue;
       ++searched;
       const int found = block.GetDataItemSize() == 0 ? 0 : block.FindNotLess(0, key);
       if (found == block.GetDataItemSize()) {
-        EXPECT_EQ(BlockSource::kAllKeysLess, outcome) << b << " " << key;
+        EXPECT_EQ(DataBlock::kImageAllKeysLess, outcome) << b << " " << key;
       } else if (block.KeyPiece(found) != key) {
-        EXPECT_EQ(BlockSource::kKeyGreater, outcome) << b << " " << key;
+        EXPECT_EQ(DataBlock::kImageKeyGreater, outcome) << b << " " << key;
       } else {
-        EXPECT_EQ(BlockSource::kKeyFound, outcome) << b << " " << key;
+        EXPECT_EQ(DataBlock::kImageKeyFound, outcome) << b << " " << key;
         EXPECT_EQ(block.ValuePiece(found), value) << b << " " << key;
       }
     }
