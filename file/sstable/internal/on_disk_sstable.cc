@@ -78,18 +78,27 @@ bool OnDiskSSTable::Lookup(const std::string& key, std::string* value) const {
   // way of a seek, which reads and parses the blocks and reports what is
   // wrong.
   const BlockSource& source = impl()->block_source();
-  if (!source.mapped() || !source.plain()) return SSTable::Lookup(key, value);
+  if (!source.mapped() || !source.plain()) return LookupBySeek(key, value);
   const int blocks = GetBlockSize();
   for (int block = blocks == 0 ? 0 : FindMinimalBlock(key); block < blocks; ++block) {
     DataBlock::ImageSearchOutcome outcome;
     base::StringPiece found;
-    if (!source.FindInPlace(block, key, &outcome, &found)) return SSTable::Lookup(key, value);
+    if (!source.FindInPlace(block, key, &outcome, &found)) return LookupBySeek(key, value);
     if (outcome == DataBlock::kImageAllKeysLess) continue;
     if (outcome == DataBlock::kImageKeyGreater) return false;
     value->assign(found.data(), found.size());
     return true;
   }
   return false;
+}
+
+bool OnDiskSSTable::LookupBySeek(const std::string& key, std::string* value) const {
+  // SSTable::Lookup with an iterator of its own on the stack.
+  OnDiskIterator it(this, key);
+  if (it.done() || it.key_piece() != key) return false;
+  const base::StringPiece found = it.value_piece();
+  value->assign(found.data(), found.size());
+  return true;
 }
 
 SSTable::Iterator* OnDiskSSTable::Seek(const std::string& key) const {

@@ -122,6 +122,8 @@ class OnDiskSSTable : public SSTable {
   // when it cannot be read or parsed.
   base::shared_ptr<DataBlock> MakeBlock(int block_id, const char* stored, size_t size,
                                         bool cache) const;
+  // Lookup through a seek, as SSTable::Lookup does.
+  bool LookupBySeek(const std::string& key, std::string* value) const;
   // Refills `window` from block `block_id` on, at most `ahead` bytes unless
   // that block alone is longer; false when the read fails.
   bool FillWindow(int block_id, int64 ahead, ReadAheadWindow* window) const;
