@@ -13,7 +13,8 @@
 //      TavoTableRead), warm page cache, block cache of 128 blocks of 4 KiB on
 //      both sides.
 //   W3 a full forward scan through the C iterator, touching every value.
-//   W4 open, the first read and close, measured together.
+//   W4 open, the first read (of a random record) and close, measured together
+//      over many rounds (a single open is too short to time).
 //   W5 random point reads from 8 threads on one open table.
 //   memory: the peak resident growth of W1 (each build runs in a child).
 // Every figure is the median of --reps repetitions; the two libraries take
@@ -67,7 +68,7 @@ using bench::Now;
 constexpr size_t kBlockSize = 4096;
 constexpr int kCacheBlocks = 128;
 constexpr int kThreads = 8;
-constexpr int kOpens = 200;
+constexpr int kOpens = 1000;
 
 // Whether `name` is one of the comma-separated `list`.
 bool Listed(const std::string& list, const std::string& name) {

@@ -47,6 +47,7 @@ set(TAVO_FILE_SSTABLE_INTERNAL_SOURCES
   file/sstable/internal/in_memory_sstable.cc
   file/sstable/internal/merged_sstable.cc
   file/sstable/internal/on_disk_sstable.cc
+  file/sstable/internal/record_storage.cc
   file/sstable/internal/sharding_sstable_builder.cc
   file/sstable/internal/sstable.cc
   file/sstable/internal/sstable_builder.cc
@@ -127,6 +128,7 @@ set(TAVO_TEST_SOURCES
   file/sstable/internal/in_memory_sstable_test.cc
   file/sstable/internal/merged_sstable_test.cc
   file/sstable/internal/on_disk_sstable_test.cc
+  file/sstable/internal/record_storage_test.cc
   file/sstable/internal/sharding_sstable_builder_test.cc
   file/sstable/internal/sstable_builder_test.cc
   file/sstable/internal/sstable_extern_interposition_test.cc
@@ -175,6 +177,7 @@ set(TAVO_THREAD_TEST_SOURCES
   file/sstable/internal/block_cache_test.cc
   file/sstable/internal/merged_sstable_test.cc
   file/sstable/internal/on_disk_sstable_test.cc
+  file/sstable/internal/record_storage_test.cc
   file/sstable/internal/sstable_extern_robustness_test.cc
   file/sstable/internal/sstable_extern_test.cc
   # util/cache/

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <string.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <limits>
@@ -112,12 +113,14 @@ void UnblockFaultSignal() {
   pthread_sigmask(SIG_UNBLOCK, &fault_signal, NULL);
 }
 
-// Copies `n` bytes from `src`, inside a mapping, to `dst`; false when a
-// fault in the source cut the copy short.
-bool GuardedCopy(char* dst, const char* src, size_t n) {
+// Runs body() with the fault guard armed over [begin, end); false when a
+// fault in that range cut it short. body must not allocate, lock, log or own
+// anything that needs destroying: the jump leaves it at any instruction.
+template <typename Body>
+bool RunGuarded(const char* begin, const char* end, const Body& body) {
   FaultGuard guard;
-  guard.begin = src;
-  guard.end = src + n;
+  guard.begin = begin;
+  guard.end = end;
   FaultGuard* const outer = current_guard;
   if (sigsetjmp(guard.env, 0) != 0) {
     current_guard = outer;
@@ -126,10 +129,21 @@ bool GuardedCopy(char* dst, const char* src, size_t n) {
   }
   current_guard = &guard;
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  memcpy(dst, src, n);
+  body();
   std::atomic_signal_fence(std::memory_order_seq_cst);
   current_guard = outer;
   return true;
+}
+
+// Copies `n` bytes from `src`, inside a mapping, to `dst`; false when a
+// fault in the source cut the copy short.
+bool GuardedCopy(char* dst, const char* src, size_t n) {
+  return RunGuarded(src, src + n, [dst, src, n]() { memcpy(dst, src, n); });
+}
+
+int64 PageSize() {
+  static const int64 page_size = sysconf(_SC_PAGESIZE);
+  return page_size;
 }
 
 }  // namespace
@@ -152,6 +166,35 @@ bool MappedFile::Read(int64 offset, size_t n, char* dst) const {
   if (offset < 0 || offset > size_ || n > static_cast<uint64>(size_ - offset)) return false;
   if (n == 0) return true;
   return GuardedCopy(dst, data_ + offset, n);
+}
+
+bool MappedFile::Visit(int64 offset, size_t n, Visitor visit, void* arg) const {
+  if (offset < 0 || offset > size_ || n == 0 || n > static_cast<uint64>(size_ - offset)) {
+    return false;
+  }
+  const char* const begin = data_ + offset;
+  // All the lines are asked for at once, so that a visit that reads its
+  // bytes one after the other does not wait for them one by one.
+  Prefetch(offset, n);
+  return RunGuarded(begin, begin + n, [begin, n, visit, arg]() { visit(begin, n, arg); });
+}
+
+bool MappedFile::Holds(int64 offset, size_t n) const {
+  if (offset < 0 || offset > size_ || n == 0 || n > static_cast<uint64>(size_ - offset)) {
+    return false;
+  }
+  // A file shortened to end before the last of the bytes has unmapped every
+  // page that starts at or after its new end before it zeroes the rest of
+  // the page that holds that end: so the first page boundary at or after
+  // the last byte faults whenever the bytes read may not all have come from
+  // the file (and also when the file now ends just after them).
+  const int64 page = PageSize();
+  const int64 boundary = (offset + static_cast<int64>(n) - 1 + page - 1) / page * page;
+  if (boundary >= size_) return false;
+  const char* const touched = data_ + boundary;
+  return RunGuarded(touched, touched + 1, [touched]() {
+    static_cast<void>(*static_cast<const volatile char*>(touched));
+  });
 }
 
 void MappedFile::Prefetch(int64 offset, size_t n) const {

@@ -40,8 +40,39 @@ class MappedFile {
   // False when [offset, offset + n) is not inside the mapping, or when the
   // pages are no longer backed by the file (it was shortened since it was
   // mapped): the fault is recovered and `dst` may hold part of the bytes.
-  // No log record (the caller logs with its own context). Thread-safe.
+  // The bytes of the page in which a shortened file now ends copy as zeros,
+  // without a fault: Holds tells whether what was copied came from the
+  // file. No log record (the caller logs with its own context).
+  // Thread-safe.
   bool Read(int64 offset, size_t n, char* dst) const;
+
+  // What Visit runs over the mapped bytes, in place: it may read `bytes`
+  // (all `n` of them, and nothing else of the mapping) and `arg`, and write
+  // only memory that was ready before Visit was called. A fault leaves it at
+  // any instruction, so it must not allocate, lock, log or call anything
+  // that might, nor make anything that needs destroying.
+  typedef void (*Visitor)(const char* bytes, size_t n, void* arg);
+
+  // Runs visit(bytes, n, arg) over the `n` bytes at `offset` where they lie
+  // in the mapping, without copying them, under the fault guard. False when
+  // [offset, offset + n) is empty or not inside the mapping, or when a fault
+  // cut the visit short (the file was shortened); what the visit wrote is
+  // then to be discarded. As with Read, bytes of the page in which a
+  // shortened file now ends read as zeros: follow a visit with Holds. No log
+  // record. Thread-safe.
+  bool Visit(int64 offset, size_t n, Visitor visit, void* arg) const;
+
+  // Whether the file is known to still hold the `n` bytes at `offset`; made
+  // after reading them (Read or Visit), it tells that what was read came
+  // from the file. True when the first page boundary at or after the last of
+  // the bytes is inside the mapping and still backed by the file. False for
+  // an empty range or one outside the mapping, for bytes that end in the
+  // mapping's last page (the mapping cannot tell them from a file shortened
+  // within that page), and when the file now ends before that boundary
+  // (shortened before the bytes, or within the page after them): the bytes
+  // are then to be read by other means, a positioned read, which tells.
+  // No log record. Thread-safe.
+  bool Holds(int64 offset, size_t n) const;
 
   // Asks the processor to bring the `n` bytes at `offset` into its caches
   // for a Read to come. Touches nothing that can fault (the hint is dropped

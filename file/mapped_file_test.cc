@@ -129,6 +129,86 @@ TEST(MappedFileTest, FileShortenedWhileMapped) {
   }
 }
 
+// What a visit saw: its bytes' sum, and whether they were the pattern's.
+struct Seen {
+  int64 offset;
+  uint64 sum;
+  bool pattern;
+};
+
+void SeeBytes(const char* bytes, size_t n, void* arg) {
+  Seen* const seen = static_cast<Seen*>(arg);
+  seen->sum = 0;
+  seen->pattern = true;
+  for (size_t i = 0; i < n; ++i) {
+    seen->sum += static_cast<unsigned char>(bytes[i]);
+    seen->pattern = seen->pattern && bytes[i] == ByteAt(seen->offset + static_cast<int64>(i));
+  }
+}
+
+// Whether a visit of the `n` bytes at `offset` ran over the pattern's bytes.
+bool VisitsPattern(const MappedFile& mapped, int64 offset, size_t n) {
+  Seen seen = {offset, 0, false};
+  return mapped.Visit(offset, n, &SeeBytes, &seen) && seen.pattern;
+}
+
+// Visits run over the mapped bytes in place; Holds tells which bytes the
+// file is known to still hold: not those that end in the mapping's last
+// page, nor, once the file is shortened, those that end after the first
+// page boundary at or past its new end.
+TEST(MappedFileTest, VisitsInPlaceAndTellsWhatTheFileHolds) {
+  const int64 size = 4 * kPage;
+  TestFile file(size);
+  ASSERT_GE(file.fd(), 0);
+  scoped_ptr<MappedFile> mapped(MappedFile::Map(file.fd(), size));
+  ASSERT_TRUE(mapped.get() != NULL);
+  struct Case {
+    int64 offset;
+    size_t n;
+    bool visits;  // over the pattern's bytes
+    bool holds;
+  };
+  const Case kWhole[] = {
+      {0, 10, true, true},
+      {0, static_cast<size_t>(kPage), true, true},      // ends at a boundary
+      {kPage - 1, 2, true, true},
+      {0, static_cast<size_t>(3 * kPage), true, true},
+      {0, static_cast<size_t>(3 * kPage + 1), true, true},   // up to the last page's first byte
+      {0, static_cast<size_t>(3 * kPage + 2), true, false},  // into the last page
+      {size - 1, 1, true, false},
+      {0, static_cast<size_t>(size), true, false},
+      {0, 0, false, false},
+      {size, 1, false, false},
+      {-1, 2, false, false},
+      {size - 5, 10, false, false},
+  };
+  for (const auto& c : kWhole) {
+    EXPECT_EQ(c.visits, VisitsPattern(*mapped, c.offset, c.n)) << c.offset << " " << c.n;
+    EXPECT_EQ(c.holds, mapped->Holds(c.offset, c.n)) << c.offset << " " << c.n;
+  }
+
+  const int64 remaining = kPage + kPage / 2;
+  ASSERT_TRUE(file.Truncate(remaining));
+  const Case kShortened[] = {
+      {0, 100, true, true},
+      {0, static_cast<size_t>(kPage), true, true},
+      {kPage, 10, true, false},          // whole, but the file ends before 2 * kPage
+      {remaining - 5, 10, false, false},  // zeros past the end, then no fault
+      {2 * kPage, 10, false, false},     // faults
+      {0, static_cast<size_t>(3 * kPage), false, false},
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& c : kShortened) {
+      EXPECT_EQ(c.visits, VisitsPattern(*mapped, c.offset, c.n)) << c.offset << " " << c.n;
+      EXPECT_EQ(c.holds, mapped->Holds(c.offset, c.n)) << c.offset << " " << c.n;
+    }
+  }
+  // The bytes past the end in the page that holds it visit as zeros.
+  Seen seen = {remaining, 1, false};
+  EXPECT_TRUE(mapped->Visit(remaining, 10, &SeeBytes, &seen));
+  EXPECT_EQ(0u, seen.sum);
+}
+
 TEST(MappedFileTest, PrefetchTouchesNothingThatFaults) {
   const int64 size = 4 * kPage;
   TestFile file(size);
@@ -230,7 +310,8 @@ void HostFaultsBesideLibraryFaults(HostAction host_action) {
   scoped_ptr<MappedFile> mapped(MappedFile::Map(library_file.fd(), 2 * kPage));
   if (mapped.get() == NULL || !library_file.Truncate(0)) exit(10);
   char byte = 0;
-  if (mapped->Read(kPage, 1, &byte)) exit(11);
+  Seen seen = {0, 0, false};
+  if (mapped->Read(kPage, 1, &byte) || mapped->Visit(kPage, 1, &SeeBytes, &seen)) exit(11);
 
   // A signal sent to an ignoring host stays ignored.
   if (host_action == kIgnore) raise(SIGBUS);
@@ -247,6 +328,7 @@ void HostFaultsBesideLibraryFaults(HostAction host_action) {
   if (host_action == kSigInfoHandler && host_fault_address != host_bytes + kPage) exit(15);
 
   if (mapped->Read(0, 1, &byte) || mapped->Read(kPage, 1, &byte)) exit(16);
+  if (mapped->Visit(0, 1, &SeeBytes, &seen) || mapped->Holds(0, 1)) exit(18);
   if (host_faults != 1) exit(17);
   exit(0);
 }

@@ -106,6 +106,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (ListIteratorHasNext(lists)) CheckAndFree(IteratorGetList(lists));
   ListIteratorDelete(lists);
 
+  // Read again once the walks have made the table map its file: records of
+  // a plain table are then looked up where they lie in the mapping.
+  for (size_t i = 0; i < sizeof(steered) / sizeof(steered[0]); ++i) {
+    CheckAndFree(TavoTableRead(table, steered[i]));
+  }
+
   TavoTableClose(table);
   return 0;
 }

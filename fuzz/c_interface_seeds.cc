@@ -1,6 +1,7 @@
-// Writes the seed tables of the C-interface fuzz target through the C
-// interface itself: for each codec, a table of one block and one of several
-// blocks, each with records, lists and metadata.
+// Writes the seed tables of the C-interface fuzz target (and of the table
+// reader's) through the C interface itself: for each codec, a table of one
+// block, one of several blocks and one of several pages, each with records,
+// lists and metadata.
 //   c_interface_seeds <directory>
 #include <stdio.h>
 #include <string.h>
@@ -52,6 +53,9 @@ int main(int argc, char** argv) {
   for (size_t c = 0; c < sizeof(codecs) / sizeof(codecs[0]); ++c) {
     WriteTable(dir + "/" + codecs[c] + "-small.sst", codecs[c], 4, 20);
     WriteTable(dir + "/" + codecs[c] + "-blocks.sst", codecs[c], 24, 400);
+    // Blocks that end before the file's last page: a lookup in a plain
+    // table searches them where they lie in the file's mapping.
+    WriteTable(dir + "/" + codecs[c] + "-pages.sst", codecs[c], 90, 300);
     struct stat st;
     if (stat((dir + "/" + codecs[c] + "-blocks.sst").c_str(), &st) != 0) return 1;
   }

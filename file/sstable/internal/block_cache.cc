@@ -82,13 +82,13 @@ BlockCache::BlockCache(uint32 capacity, int block_count)
       block_count_(block_count > 0 ? block_count : 0),
       shard_count_(ShardCountFor(capacity)),
       shards_(new Shard[shard_count_]),
-      may_be_cached_(new std::atomic<uint8>[block_count_]) {
+      // Value-initialised: all 0, written at once.
+      may_be_cached_(new std::atomic<uint8>[block_count_]()) {
   const uint32 share = capacity / static_cast<uint32>(shard_count_);
   const uint32 rest = capacity % static_cast<uint32>(shard_count_);
   for (int i = 0; i < shard_count_; ++i) {
     shards_[i].set_capacity(share + (static_cast<uint32>(i) < rest ? 1 : 0));
   }
-  for (int i = 0; i < block_count_; ++i) may_be_cached_[i].store(0, std::memory_order_relaxed);
 }
 
 BlockCache::~BlockCache() { Clear(); }

@@ -1,6 +1,11 @@
 #include "file/sstable/internal/block_source.h"
 
+#include <string.h>
+
+#include <algorithm>
+
 #include "base/logging.h"
+#include "base/scoped_ptr.h"
 #include "base/string_util.h"
 
 namespace file {
@@ -28,28 +33,114 @@ std::string* ThreadScratch() {
   return &scratch;
 }
 
+// The most room a thread keeps for values found in place when it searches
+// smaller blocks.
+const size_t kMaxKeptValueRoom = 1 << 20;
+
+// The calling thread's room for a value found in place, as large as the
+// largest block searched.
+std::string* ThreadValueRoom() {
+  static thread_local std::string room;
+  return &room;
+}
+
+// What a search of a plain block in place works with: set before the visit,
+// written by it only where it was prepared to be written.
+struct InPlaceSearch {
+  const std::string* key;
+  char* value_room;  // room for the block's size, for the value found
+  DataBlock::ImageSearchOutcome outcome;
+  DataBlock::ImageRecord found;
+};
+
+// The visit of the block in the mapping (see MappedFile::Visit).
+void SearchBlockInPlace(const char* bytes, size_t n, void* arg) {
+  InPlaceSearch* const search = static_cast<InPlaceSearch*>(arg);
+  search->outcome = DataBlock::SearchImage(bytes, n, *search->key, &search->found);
+  if (search->outcome == DataBlock::kImageKeyFound) {
+    memcpy(search->value_room, bytes + search->found.value_offset, search->found.value_size);
+  }
+}
+
 }  // namespace
 
 BlockSource::BlockSource(const std::string& path, FileBase* file, const DataIndex* data_index,
-                         const FileTrailer* trailer, MappedFile* mapping)
+                         const FileTrailer* trailer)
     : path_(path),
       file_(file),
       data_index_(data_index),
       trailer_(trailer),
       codec_(trailer->get_compression_codec()),
-      mapping_(mapping),
+      may_map_(false),
+      mapping_(NULL),
+      block_uses_(0),
       failed_(false) {}
 
-BlockSource::~BlockSource() {}
+BlockSource::~BlockSource() { delete mapping_.load(std::memory_order_acquire); }
+
+bool BlockSource::MapFile() const {
+  base::MutexLock lock(&map_mu_);
+  if (mapping() != NULL) return true;
+  MappedFile* const mapping = file_->MapReadOnly();
+  if (mapping == NULL) return false;
+  mapping_.store(mapping, std::memory_order_release);
+  return true;
+}
+
+void BlockSource::CountBlockUse() const {
+  // Past the run the count is only read, so that threads reading a table
+  // that stays unmapped do not all write one counter.
+  if (!may_map_ || block_uses_.load(std::memory_order_relaxed) >= kReadsBeforeMapping ||
+      mapping() != NULL) {
+    return;
+  }
+  if (block_uses_.fetch_add(1, std::memory_order_relaxed) + 1 == kReadsBeforeMapping) MapFile();
+}
 
 void BlockSource::Prefetch(int block_id) const {
+  const MappedFile* const mapped_file = mapping();
   int64 begin;
   int64 end;
-  if (mapping_.get() == NULL || block_id < 0 || block_id >= block_count() ||
+  if (mapped_file == NULL || block_id < 0 || block_id >= block_count() ||
       !BlockRange(block_id, &begin, &end)) {
     return;
   }
-  mapping_->Prefetch(begin, static_cast<size_t>(end - begin));
+  mapped_file->Prefetch(begin, static_cast<size_t>(end - begin));
+}
+
+bool BlockSource::FindInPlace(int block_id, const std::string& key,
+                              DataBlock::ImageSearchOutcome* outcome,
+                              base::StringPiece* value) const {
+  const MappedFile* const mapped_file = mapping();
+  int64 begin;
+  int64 end;
+  if (codec_ != Compression_Codec::kUnCompress || mapped_file == NULL ||
+      !BlockRange(block_id, &begin, &end)) {
+    return false;
+  }
+  // The value cannot be longer than its block: room for the whole block is
+  // made before the visit, which may not allocate.
+  std::string* const room = ThreadValueRoom();
+  const size_t size = static_cast<size_t>(end - begin);
+  // The room grows to the largest block searched, and is given back after
+  // an unusually large one.
+  if (room->size() < size || room->size() > std::max(size, kMaxKeptValueRoom)) {
+    std::string(size, '\0').swap(*room);
+  }
+  InPlaceSearch search;
+  search.key = &key;
+  search.value_room = size == 0 ? NULL : &(*room)[0];
+  search.outcome = DataBlock::kImageDamaged;
+  if (!mapped_file->Visit(begin, size, &SearchBlockInPlace, &search) ||
+      !mapped_file->Holds(begin, size)) {
+    return false;
+  }
+  if (search.outcome == DataBlock::kImageDamaged) return false;
+  *outcome = search.outcome;
+  if (search.outcome == DataBlock::kImageKeyFound) {
+    *value = base::StringPiece(room->data(), search.found.value_size);
+  }
+  return true;
 }
 
 bool BlockSource::BlockRange(int block_id, int64* begin, int64* end) const {
@@ -112,15 +203,16 @@ bool BlockSource::ReadAtLeast(int block_id, int64 offset, int64 length, int64 ne
                               char* buffer, int64* got) const {
   *got = 0;
   if (length == 0) return true;
-  if (mapping_.get() != NULL) {
-    if (mapping_->Read(offset, static_cast<size_t>(length), buffer)) {
+  // Bytes copied from the mapping that it cannot show the file still holds
+  // (those of its last page, or of a file shortened since it was mapped)
+  // are read again with a positioned read, which tells what the file holds.
+  const MappedFile* const mapped_file = mapping();
+  if (mapped_file != NULL) {
+    if (mapped_file->Read(offset, static_cast<size_t>(length), buffer) &&
+        mapped_file->Holds(offset, static_cast<size_t>(length))) {
       *got = length;
       return true;
     }
-    ReadFailed(block_id, Status::IOError(StringPrintf(
-                             "the %lld bytes at offset %lld are no longer in the file",
-                             static_cast<long long>(length), static_cast<long long>(offset))));
-    return false;
   }
   Status status = file_->ReadAt(offset, length, buffer, got);
   if (status.ok() && *got >= needed) return true;

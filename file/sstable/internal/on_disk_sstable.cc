@@ -68,7 +68,37 @@ OnDiskSSTable::~OnDiskSSTable() {
 
 void OnDiskSSTable::Init() {
   block_cache_.reset(new BlockCache(cache_capacity_, GetBlockSize()));
-  if (FLAGS_on_disk_sstable_mmap) impl()->MapFile();
+  if (FLAGS_on_disk_sstable_mmap) impl()->AllowMapping();
+}
+
+bool OnDiskSSTable::Lookup(const std::string& key, std::string* value) const {
+  // A plain block of a mapped file is searched where it lies, and only the
+  // value found is copied. Whatever cannot be done so (a compressed or
+  // unmapped table, a damaged block, a file shortened underneath) goes the
+  // way of a seek, which reads and parses the blocks and reports what is
+  // wrong.
+  const BlockSource& source = impl()->block_source();
+  if (!source.mapped() || !source.plain()) return LookupBySeek(key, value);
+  const int blocks = GetBlockSize();
+  for (int block = blocks == 0 ? 0 : FindMinimalBlock(key); block < blocks; ++block) {
+    DataBlock::ImageSearchOutcome outcome;
+    base::StringPiece found;
+    if (!source.FindInPlace(block, key, &outcome, &found)) return LookupBySeek(key, value);
+    if (outcome == DataBlock::kImageAllKeysLess) continue;
+    if (outcome == DataBlock::kImageKeyGreater) return false;
+    value->assign(found.data(), found.size());
+    return true;
+  }
+  return false;
+}
+
+bool OnDiskSSTable::LookupBySeek(const std::string& key, std::string* value) const {
+  // SSTable::Lookup with an iterator of its own on the stack.
+  OnDiskIterator it(this, key);
+  if (it.done() || it.key_piece() != key) return false;
+  const base::StringPiece found = it.value_piece();
+  value->assign(found.data(), found.size());
+  return true;
 }
 
 SSTable::Iterator* OnDiskSSTable::Seek(const std::string& key) const {
@@ -85,23 +115,30 @@ base::shared_ptr<DataBlock> OnDiskSSTable::LoadDiskDataBlock(int block_id) const
 
 base::shared_ptr<DataBlock> OnDiskSSTable::LoadDiskDataBlock(int block_id, ReadAheadWindow* window,
                                                              int64 ahead) const {
+  impl()->block_source().CountBlockUse();
   base::shared_ptr<DataBlock> block = block_cache_->Get(block_id);
   if (block.get() != NULL) return block;
   // A mapping is copied from block by block: reading ahead gains nothing.
-  if (impl()->block_source().mapped()) return MakeBlock(block_id, NULL, 0);
+  // The blocks of a plain mapped table that a walk reads stay the walk's:
+  // the kernel's page cache holds their bytes, and the walk, copying each
+  // once, would only push out of the cache the blocks other readers use.
+  const BlockSource& source = impl()->block_source();
+  if (source.mapped()) {
+    return MakeBlock(block_id, NULL, 0, !(window != NULL && source.plain()));
+  }
   const bool held =
       window != NULL && block_id >= window->first_block && block_id < window->end_block;
-  if (!held && (window == NULL || ahead <= 0)) return MakeBlock(block_id, NULL, 0);
+  if (!held && (window == NULL || ahead <= 0)) return MakeBlock(block_id, NULL, 0, true);
   if (!held && !FillWindow(block_id, ahead, window)) return block;
   int64 begin;
   int64 end;
   if (!impl()->block_source().BlockRange(block_id, &begin, &end)) return block;
   return MakeBlock(block_id, window->bytes.data() + (begin - window->offset),
-                   static_cast<size_t>(end - begin));
+                   static_cast<size_t>(end - begin), true);
 }
 
 base::shared_ptr<DataBlock> OnDiskSSTable::MakeBlock(int block_id, const char* stored,
-                                                     size_t size) const {
+                                                     size_t size, bool cache) const {
   const BlockSource& source = impl()->block_source();
   // The block is parsed into the thread's spare one when it has one.
   base::shared_ptr<DataBlock>* const spare = ThreadSpareBlock();
@@ -114,7 +151,7 @@ base::shared_ptr<DataBlock> OnDiskSSTable::MakeBlock(int block_id, const char* s
     spare->swap(block);
     return base::shared_ptr<DataBlock>();
   }
-  block_cache_->Put(block_id, block, spare);
+  if (cache) block_cache_->Put(block_id, block, spare);
   return block;
 }
 

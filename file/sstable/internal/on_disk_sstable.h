@@ -12,17 +12,21 @@
 // after eviction. Iterators give their records in place, from the held
 // block.
 //
-// Unless the flag on_disk_sstable_mmap is off, the table maps its file at
-// open and copies each block once from the mapping (a file shortened while
-// open makes the blocks past its end fail to load); a forward walk asks the
-// processor for each following block's bytes while it reads the records of
-// the current one (a hint that cannot fault). Otherwise, and when the
-// file cannot be mapped, blocks are read with positioned reads, and a
-// forward iterator that walks on with Next reads the following blocks
-// ahead, many in one read (16 KiB at its second crossing into a following
-// block, doubling up to 128 KiB), and keeps those bytes for itself; each
-// block is parsed and cached only when the walk reaches it, as without the
-// read ahead. Seeks and lookups read one block.
+// Unless the flag on_disk_sstable_mmap is off, the table maps its file once
+// a run of reads begins (a few blocks needed; an open for a few reads never
+// maps), and then copies each block once from the mapping (a file shortened
+// while open makes the blocks past its end fail to load); a forward walk
+// asks the processor for each following block's bytes while it reads the
+// records of the current one (a hint that cannot fault). A lookup in a
+// plain (uncompressed) mapped table searches the block where it lies in the
+// mapping and copies only the value: such lookups neither read nor fill the
+// cache, and threads that make them share nothing they write. Otherwise,
+// and when the file cannot be mapped, blocks are read with positioned
+// reads, and a forward iterator that walks on with Next reads the following
+// blocks ahead, many in one read (16 KiB at its second crossing into a
+// following block, doubling up to 128 KiB), and keeps those bytes for
+// itself; each block is parsed and cached only when the walk reaches it, as
+// without the read ahead. Seeks and other lookups read one block.
 #ifndef FILE_SSTABLE_INTERNAL_ON_DISK_SSTABLE_H_
 #define FILE_SSTABLE_INTERNAL_ON_DISK_SSTABLE_H_
 
@@ -71,9 +75,14 @@ class OnDiskSSTable : public SSTable {
   // Clears the cache, then closes the file.
   ~OnDiskSSTable() override;
 
-  // Makes the empty cache and maps the file, unless the flag
+  // Makes the empty cache and lets the file be mapped, unless the flag
   // on_disk_sstable_mmap is off; called by SSTable::Open after loading.
   void Init() override;
+
+  // As SSTable::Lookup. In a plain mapped table the blocks are searched in
+  // place (see above); a block that cannot be searched so is read as a seek
+  // reads it, with the same result and records.
+  bool Lookup(const std::string& key, std::string* value) const override;
 
   // A new OnDiskIterator at the first record whose key is not less than
   // `key`.
@@ -89,6 +98,8 @@ class OnDiskSSTable : public SSTable {
   // is parsed from `window` (not owned) when it holds the block; otherwise,
   // when `ahead` is above 0, the window is first refilled with the block and
   // those after it, at most `ahead` bytes unless the block alone is longer.
+  // When the file is mapped no window is used, and the blocks of a plain
+  // table are copied for the walk alone, without entering the cache.
   base::shared_ptr<DataBlock> LoadDiskDataBlock(int block_id, ReadAheadWindow* window,
                                                 int64 ahead) const;
 
@@ -107,9 +118,12 @@ class OnDiskSSTable : public SSTable {
 
  private:
   // Makes block `block_id` from the `size` stored bytes at `stored`, or
-  // from the file when `stored` is null, and caches it; empty when it cannot
-  // be read or parsed.
-  base::shared_ptr<DataBlock> MakeBlock(int block_id, const char* stored, size_t size) const;
+  // from the file when `stored` is null, and caches it when `cache`; empty
+  // when it cannot be read or parsed.
+  base::shared_ptr<DataBlock> MakeBlock(int block_id, const char* stored, size_t size,
+                                        bool cache) const;
+  // Lookup through a seek, as SSTable::Lookup does.
+  bool LookupBySeek(const std::string& key, std::string* value) const;
   // Refills `window` from block `block_id` on, at most `ahead` bytes unless
   // that block alone is longer; false when the read fails.
   bool FillWindow(int block_id, int64 ahead, ReadAheadWindow* window) const;

@@ -3,7 +3,9 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <random>
 #include <string>
 #include <thread>
@@ -490,6 +492,9 @@ class TableOverFile : public OnDiskSSTable {
     Init();
     return true;
   }
+  // Maps the file now (rather than once a run of reads has begun).
+  bool Map() const { return impl()->block_source().MapFile(); }
+  const BlockSource& source() const { return impl()->block_source(); }
   // The file offset of block `block`.
   int64 BlockBegin(int block) const {
     int64 begin = -1;
@@ -627,6 +632,213 @@ TEST(PositionedReadThreadsTest, LookupsAndWalks) {
   for (size_t t = 0; t < threads.size(); ++t) threads[t].join();
   EXPECT_EQ(0, mismatches.load());
   EXPECT_TRUE(table->GetStatus().ok());
+}
+
+// ---------------------------------------------------------------------------
+// Lookups in plain blocks, searched where they lie in the mapping
+
+// 600 records in blocks of about 1 KiB, so that the file spans many pages:
+// keys of runs of equal keys, of varying lengths (some shorter than eight
+// bytes), values of 20 to 150 bytes.
+Records ManyPagesOfRecords() {
+  std::mt19937 random(11);
+  Records records;
+  for (int n = 0; n < 600; ++n) {
+    std::string key = "k" + std::to_string(n / 2);
+    if (n % 7 == 0) key += std::string(n % 13, 'z');
+    records.push_back(Record(key, std::string(20 + random() % 130, static_cast<char>('a' + n % 26))));
+  }
+  std::stable_sort(records.begin(), records.end(),
+                   [](const Record& a, const Record& b) { return a.first < b.first; });
+  return records;
+}
+
+// The keys a lookup is tried with: every key, and keys between and around
+// them.
+std::vector<std::string> ProbeKeys(const Records& records) {
+  std::vector<std::string> keys = {"", "\x01", "k", "~", std::string(1, '\0')};
+  for (const Record& record : records) {
+    keys.push_back(record.first);
+    keys.push_back(record.first + '\0');
+    keys.push_back(record.first.substr(0, record.first.size() - 1));
+  }
+  return keys;
+}
+
+// A table loaded from `path` with its file mapped at once.
+TableOverFile* MappedTable(const std::string& path) {
+  scoped_ptr<TableOverFile> table(new TableOverFile);
+  if (!table->Load(path, FileBase::Open(path, FileBase::kRead)) || !table->Map()) return NULL;
+  return table.release();
+}
+
+// Each block searched in place ends where a parse of it and FindNotLess
+// end, with the same value; the blocks that cannot be searched so are only
+// those that end in the file's last page. Lookups give what the seek of
+// SSTable::Lookup gives.
+TEST(OnDiskSSTableTest, InPlaceSearchAgreesWithTheParse) {
+  const Records records = ManyPagesOfRecords();
+  TableFiles files;
+  const std::string path = files.Build(records, kPlain, 1000);
+  scoped_ptr<TableOverFile> table(MappedTable(path));
+  ASSERT_TRUE(table.get() != NULL);
+  ASSERT_LT(40, table->GetBlockSize());
+  const std::vector<std::string> keys = ProbeKeys(records);
+  int searched = 0;
+  for (int b = 0; b < table->GetBlockSize(); ++b) {
+    DataBlock block(kPlain);
+    ASSERT_TRUE(table->source().Read(b, &block));
+    for (const std::string& key : keys) {
+      DataBlock::ImageSearchOutcome outcome;
+      base::StringPiece value;
+      if (!table->source().FindInPlace(b, key, &outcome, &value)) continue;
+      ++searched;
+      const int found = block.GetDataItemSize() == 0 ? 0 : block.FindNotLess(0, key);
+      if (found == block.GetDataItemSize()) {
+        EXPECT_EQ(DataBlock::kImageAllKeysLess, outcome) << b << " " << key;
+      } else if (block.KeyPiece(found) != key) {
+        EXPECT_EQ(DataBlock::kImageKeyGreater, outcome) << b << " " << key;
+      } else {
+        EXPECT_EQ(DataBlock::kImageKeyFound, outcome) << b << " " << key;
+        EXPECT_EQ(block.ValuePiece(found), value) << b << " " << key;
+      }
+    }
+  }
+  // All but the blocks of the last page, at most 5 of them.
+  EXPECT_LE((table->GetBlockSize() - 5) * static_cast<int>(keys.size()), searched);
+
+  LogCapture capture;
+  for (const std::string& key : keys) {
+    std::string in_place = "untouched";
+    std::string by_seek = "untouched";
+    EXPECT_EQ(table->SSTable::Lookup(key, &by_seek), table->Lookup(key, &in_place)) << key;
+    EXPECT_EQ(by_seek, in_place) << key;
+  }
+  EXPECT_TRUE(capture.Take().empty());
+  EXPECT_TRUE(table->GetStatus().ok());
+}
+
+// A block that a lookup searches in place and finds damaged is read as a
+// seek reads it: a table whose file is mapped gives the results and the
+// records of one read with positioned reads, for every byte of the data
+// blocks changed.
+TEST(OnDiskSSTableTest, DamagedBlocksSearchedInPlace) {
+  Records records;
+  for (int n = 0; n < 120; ++n) records.push_back(Record(test::Key(n), std::string(90, 'v')));
+  std::string good;
+  {
+    TableFiles built;
+    ASSERT_TRUE(File::ReadFileToString(built.Build(records, kPlain, 1000), &good));
+  }
+  int64 data_end;
+  {
+    TableFiles written;
+    scoped_ptr<TableOverFile> table(MappedTable(written.Write(good)));
+    ASSERT_TRUE(table.get() != NULL);
+    data_end = table->BlockBegin(table->GetBlockSize() - 1);
+  }
+  TableFiles files;
+  for (int64 pos = 0; pos < data_end; pos += 7) {
+    std::string changed = good;
+    changed[pos] = static_cast<char>(changed[pos] ^ (pos % 2 == 0 ? 0x80 : 0x01));
+    const std::string path = files.Write(changed);
+    scoped_ptr<TableOverFile> mapped(MappedTable(path));
+    scoped_ptr<TableOverFile> positioned(new TableOverFile);
+    ASSERT_TRUE(mapped.get() != NULL);
+    {
+      ScopedMmap no_mapping(false);
+      ASSERT_TRUE(positioned->Load(path, FileBase::Open(path, FileBase::kRead)));
+    }
+    unlink(path.c_str());
+    for (int n = 0; n < 120; n += 4) {
+      for (const std::string& key : {test::Key(n), test::Key(n) + "0"}) {
+        LogCapture capture;
+        std::string from_mapping = "untouched";
+        const bool found_in_mapping = mapped->Lookup(key, &from_mapping);
+        const std::vector<std::string> mapping_records = capture.Take();
+        std::string from_reads = "untouched";
+        EXPECT_EQ(positioned->Lookup(key, &from_reads), found_in_mapping) << pos << " " << key;
+        EXPECT_EQ(from_reads, from_mapping) << pos << " " << key;
+        EXPECT_EQ(capture.Take(), mapping_records) << pos << " " << key;
+      }
+    }
+  }
+}
+
+// Many rounds, each in a child: eight threads look up keys in a plain
+// mapped table, searched in place, while its file is shortened step by step
+// underneath them. Every lookup gives the right value, or fails after an
+// ERROR record on its own thread; none gives a wrong value, none crashes.
+thread_local int thread_errors = 0;
+bool CountThreadErrors(int severity, const std::string&) {
+  if (severity >= logging::LOG_ERROR) ++thread_errors;
+  return true;
+}
+
+void LookUpWhileShortened(const std::string& original, const Records& records, int round) {
+  logging::SetLogMessageHandler(&CountThreadErrors);
+  const std::string path = ::testing::TempDir() + "on_disk_shortened_" +
+                           std::to_string(getpid()) + "_" + std::to_string(round);
+  if (!File::WriteStringToFile(original, path)) exit(10);
+  scoped_ptr<TableOverFile> table(MappedTable(path));
+  if (table.get() == NULL) exit(11);
+  std::atomic<bool> shortening_done(false);
+  std::atomic<int> wrong(0);
+  std::atomic<int> silent_failures(0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t]() {
+      std::mt19937 random(round * 8 + t);
+      for (int done_rounds = 0; done_rounds < 2;) {
+        if (shortening_done.load()) ++done_rounds;
+        for (int i = 0; i < 200; ++i) {
+          const Record& record = records[random() % records.size()];
+          const int errors_before = thread_errors;
+          std::string value;
+          if (table->Lookup(record.first, &value)) {
+            if (value != record.second) ++wrong;
+          } else if (thread_errors == errors_before) {
+            ++silent_failures;
+          }
+        }
+      }
+    });
+  }
+  std::mt19937 random(round);
+  int64 size = static_cast<int64>(original.size());
+  for (int cut = 0; cut < 6 && size > 1; ++cut) {
+    std::this_thread::sleep_for(std::chrono::microseconds(200 + random() % 800));
+    size = static_cast<int64>(random() % static_cast<uint64>(size));
+    if (truncate(path.c_str(), size) != 0) exit(12);
+  }
+  shortening_done.store(true);
+  for (std::thread& thread : threads) thread.join();
+  unlink(path.c_str());
+  if (wrong.load() != 0) exit(13);
+  if (silent_failures.load() != 0) exit(14);
+  exit(0);
+}
+
+TEST(InPlaceThreadsTest, LookupsWhileTheFileIsShortened) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const Records records = ManyPagesOfRecords();
+  std::string original;
+  {
+    TableFiles built;
+    ASSERT_TRUE(File::ReadFileToString(built.Build(records, kPlain, 1000), &original));
+  }
+  // The first value of each key: what a lookup gives.
+  Records first_values;
+  for (const Record& record : records) {
+    if (first_values.empty() || first_values.back().first != record.first) {
+      first_values.push_back(record);
+    }
+  }
+  for (int round = 0; round < 12; ++round) {
+    EXPECT_EXIT(LookUpWhileShortened(original, first_values, round),
+                ::testing::ExitedWithCode(0), "")
+        << "round " << round;
+  }
 }
 
 }  // namespace

@@ -155,16 +155,11 @@ bool SSTable::Impl::LoadFile(const std::string& path, FileBase* file) {
     return false;
   }
   block_source_.reset(new sstable::BlockSource(path_, file_base_.get(), data_index_.get(),
-                                               file_trailer_.get(), NULL));
+                                               file_trailer_.get()));
   return true;
 }
 
-void SSTable::Impl::MapFile() {
-  MappedFile* mapping = file_base_->MapReadOnly();
-  if (mapping == NULL) return;
-  block_source_.reset(new sstable::BlockSource(path_, file_base_.get(), data_index_.get(),
-                                               file_trailer_.get(), mapping));
-}
+void SSTable::Impl::AllowMapping() { block_source_->AllowMapping(); }
 
 bool SSTable::Impl::LoadDataBlock(int block_id, sstable::DataBlock* block) const {
   return block_source_.get() != NULL && block_source_->ReadQuietly(block_id, block);

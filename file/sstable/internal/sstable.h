@@ -57,10 +57,11 @@ class SSTable::Impl {
   // check; the result is then false, as it is before LoadFile succeeded.
   bool LoadDataBlock(int block_id, sstable::DataBlock* block) const;
 
-  // Maps the loaded file so that data blocks are copied from the mapping
-  // instead of read; when it cannot be mapped, blocks stay positioned reads.
-  // Only after LoadFile succeeded, before any block is read.
-  void MapFile();
+  // Lets the block source map the loaded file once a run of reads begins,
+  // so that data blocks are then copied from the mapping instead of read
+  // (when it cannot be mapped, blocks stay positioned reads). Only after
+  // LoadFile succeeded, before any block is read.
+  void AllowMapping();
 
   // The data blocks of the loaded file; only after LoadFile succeeded.
   const sstable::BlockSource& block_source() const { return *block_source_; }

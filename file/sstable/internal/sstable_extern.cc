@@ -10,19 +10,24 @@
 #include "base/callback_spec.h"
 #include "base/logging.h"
 #include "base/string_piece.h"
+#include "file/sstable/internal/record_storage.h"
 
 namespace {
 
 // Numbers 0 to kLastNumber are handed out.
 const uint32 kLastNumber = 0x80000000u;
 
+// The most room TavoTableRead keeps for the values of a thread's reads.
+const size_t kMaxKeptValueRoom = 64 * 1024;
+
 // Room of a fresh metadata entry array.
 const int32 kMetaDataBlockEntries = 256;
 
-// A new ByteArray with room for `length` bytes, in one allocation with the
-// array itself (FreeByteArray releases both); `data` is never null.
+// A new ByteArray with room for `length` bytes, in one block with the array
+// itself (FreeByteArray releases both); `data` is never null.
 ByteArray* AllocateByteArray(size_t length) {
-  ByteArray* array = new (::operator new(sizeof(ByteArray) + length)) ByteArray;
+  ByteArray* array =
+      new (file::sstable::RecordStorage::Allocate(sizeof(ByteArray) + length)) ByteArray;
   array->data = reinterpret_cast<char*>(array + 1);
   array->length = length;
   return array;
@@ -358,12 +363,13 @@ TavoTable* TavoTableOpen(const char* path) {
 void TavoTableClose(TavoTable* table) { delete table; }
 
 ByteArray* TavoTableRead(TavoTable* table, uint32_t index) {
-  // A lookup (the first record of the key) whose value is copied once, from
-  // the iterator's record into the returned array.
-  const std::string key = SystemKey(index);
-  scoped_ptr<file::SSTable::Iterator> iter(table->Seek(key));
-  if (iter->done() || iter->key_piece() != key) return NewEmptyByteArray();
-  return NewByteArray(iter->value_piece());
+  // A lookup (the first record of the key) into the thread's own buffer,
+  // which keeps its room from read to read unless a value was large.
+  static thread_local std::string value;
+  if (!table->Lookup(SystemKey(index), &value)) return NewEmptyByteArray();
+  ByteArray* const array = NewByteArray(value);
+  if (value.capacity() > kMaxKeptValueRoom) std::string().swap(value);
+  return array;
 }
 
 ByteArrayList* TavoTableReadList(TavoTable* table, uint32_t index) {
@@ -488,7 +494,7 @@ void TavoTableBuilderBuild(TavoTableBuilder* builder) {
 void FreeByteArray(ByteArray* array) {
   if (array == NULL) return;
   array->~ByteArray();
-  ::operator delete(array);
+  file::sstable::RecordStorage::Release(array);
 }
 
 void FreeByteArrayList(ByteArrayList* list) {

@@ -302,6 +302,37 @@ int DataBlock::FindNotLess(size_t index, const std::string& key) const {
   return static_cast<int>(index);
 }
 
+DataBlock::ImageSearchOutcome DataBlock::SearchImage(const char* image, size_t size,
+                                                     const std::string& key,
+                                                     ImageRecord* found) {
+  if (!HasMagic(image, size, BlockInfo::kDataBlockMagic)) return kImageDamaged;
+  const char* const end = image + size;
+  const char* pos = image + BlockInfo::kMagicSize;
+  ImageSearchOutcome outcome = kImageAllKeysLess;
+  // The records after the one found are walked too, with the checks of
+  // ParseRecords: a block that would not parse is not searched either.
+  while (pos < end) {
+    if (end - pos < 8) return kImageDamaged;
+    const char* const field = pos + 8;
+    const int32 key_size = LoadInt32(pos);
+    const int32 value_size = LoadInt32(pos + 4);
+    if (key_size < 0 || value_size < 0 || key_size > end - field ||
+        value_size > end - field - key_size) {
+      return kImageDamaged;
+    }
+    if (outcome == kImageAllKeysLess) {
+      const int order = KeyOrder(field, key_size, key.data(), key.size());
+      if (order >= 0) {
+        outcome = order == 0 ? kImageKeyFound : kImageKeyGreater;
+        found->value_offset = static_cast<size_t>(field + key_size - image);
+        found->value_size = static_cast<size_t>(value_size);
+      }
+    }
+    pos = field + key_size + value_size;
+  }
+  return outcome;
+}
+
 bool DataBlock::MakeStoredImage(std::string* stored) const {
   bool ok = true;
   if (compression_.get() == NULL) {
@@ -425,7 +456,8 @@ bool DataBlock::ParseRecords() {
 // ---------------------------------------------------------------------------
 // DataIndex
 
-DataIndex::DataIndex() : last_offset_(0) {}
+DataIndex::DataIndex()
+    : image_size_(0), offsets_ascend_(true), last_block_offset_(0), last_offset_(0) {}
 
 DataIndex::~DataIndex() {}
 
@@ -442,51 +474,73 @@ void DataIndex::AddDataBlockInfo(int compress_data_size, int uncompress_data_siz
 std::string DataIndex::ToString() const { return buffer_; }
 
 bool DataIndex::FromString(const std::string& image) {
-  image_ = image;
+  char* const copy = PrepareImage(image.size());
+  if (!image.empty()) memcpy(copy, image.data(), image.size());
   return ParseImage();
 }
 
 char* DataIndex::PrepareImage(size_t size) {
-  image_.resize(size);
-  return size == 0 ? NULL : &image_[0];
+  // Not zeroed first: the caller fills it.
+  image_.reset(size == 0 ? NULL : new char[size]);
+  image_size_ = size;
+  return image_.get();
 }
 
 bool DataIndex::ParseImage() {
-  if (!HasMagic(image_, BlockInfo::kIndexBlockMagic)) {
+  if (!HasMagic(image_.get(), image_size_, BlockInfo::kIndexBlockMagic)) {
     LOG(ERROR) << "invalid data index header";
     return false;
   }
   block_info_.clear();
-  const char* const begin = image_.data();
-  const char* const end = begin + image_.size();
+  offsets_ascend_ = true;
+  last_block_offset_ = 0;
+  const char* const begin = image_.get();
+  const char* const end = begin + image_size_;
   const char* pos = begin + BlockInfo::kMagicSize;
+  if (image_size_ > 0xFFFFFFFFu) {
+    LOG(ERROR) << "incomplete file, " << PositionText(pos, end);
+    return false;
+  }
   // Entries are at least 13 bytes: the slots are reserved once.
-  block_info_.reserve(image_.size() / 13);
+  block_info_.reserve(image_size_ / 13);
+  // The offsets are checked to ascend from 0 as they are read, so that
+  // OffsetsAscendTo need not walk the entries again.
+  int64 previous = 0;
+  bool ascending = true;
   while (pos < end) {
     const char* const entry = pos;
+    int64 offset;
     int32 key_size;
     // Keys up to 127 bytes have a one-byte length: such an entry whose key
     // fits is taken at once; any other goes through the checked reads.
     const int8 short_size = end - pos > 12 ? static_cast<int8>(pos[12]) : -1;
-    if (short_size >= 0 && short_size <= end - pos - 13 && image_.size() <= 0xFFFFFFFFu) {
+    if (short_size >= 0 && short_size <= end - pos - 13) {
+      offset = LoadInt64(pos);
       key_size = short_size;
       pos += 13;
     } else {
-      int64 offset;
       int32 data_size;
-      if (image_.size() > 0xFFFFFFFFu || !ReadInt64(&pos, end, &offset) ||
-          !ReadInt32(&pos, end, &data_size) || !ReadVintLength(&pos, end, &key_size)) {
+      if (!ReadInt64(&pos, end, &offset) || !ReadInt32(&pos, end, &data_size) ||
+          !ReadVintLength(&pos, end, &key_size)) {
         LOG(ERROR) << "incomplete file, " << PositionText(pos, end);
         return false;
       }
     }
+    ascending = ascending && offset >= previous;
+    previous = offset;
     // Filled in place, as the items of a data block.
     block_info_.emplace_back();
     EntrySlot& slot = block_info_.back();
     slot.entry_offset = static_cast<uint32>(entry - begin);
-    PrefixOf(pos, key_size, &slot.prefix_high, &slot.prefix_low);
+    if (end - pos >= 12) {
+      PrefixInPlace(pos, key_size, &slot.prefix_high, &slot.prefix_low);
+    } else {
+      PrefixOf(pos, key_size, &slot.prefix_high, &slot.prefix_low);
+    }
     pos += key_size;
   }
+  offsets_ascend_ = ascending;
+  last_block_offset_ = previous;
   return true;
 }
 
@@ -495,16 +549,33 @@ int DataIndex::GetBlockSize() const { return static_cast<int>(block_info_.size()
 int64 DataIndex::GetOffset(size_t index) const {
   CHECK(index < block_info_.size());
   if (index >= block_info_.size()) return -1;
-  return LoadInt64(image_.data() + block_info_[index].entry_offset);
+  return LoadInt64(image_.get() + block_info_[index].entry_offset);
 }
 
 bool DataIndex::OffsetsAscendTo(int64 end) const {
-  for (size_t i = block_info_.size(); i > 0; --i) {
-    const int64 begin = LoadInt64(image_.data() + block_info_[i - 1].entry_offset);
-    if (begin < 0 || begin > end) return false;
-    end = begin;
+  return block_info_.empty() || (offsets_ascend_ && last_block_offset_ <= end);
+}
+
+void DataIndex::PrefixInPlace(const char* key, size_t size, uint64* high, uint32* low) {
+  // Both words are loaded whole and the bytes past the key cleared: a key
+  // copied into a padded buffer first would make the loads wait on the
+  // copy's stores.
+  uint64 high_word;
+  uint32 low_word;
+  memcpy(&high_word, key, sizeof(high_word));
+  memcpy(&low_word, key + sizeof(high_word), sizeof(low_word));
+  high_word = be64toh(high_word);
+  low_word = be32toh(low_word);
+  if (size < 12) {
+    if (size <= 8) {
+      low_word = 0;
+      if (size < 8) high_word = size == 0 ? 0 : high_word & (~0ull << (64 - 8 * size));
+    } else {
+      low_word &= ~0u << (32 - 8 * (size - 8));
+    }
   }
-  return true;
+  *high = high_word;
+  *low = low_word;
 }
 
 void DataIndex::PrefixOf(const char* key, size_t size, uint64* high, uint32* low) {
@@ -523,12 +594,12 @@ bool DataIndex::FirstKeyLess(size_t index, const std::string& key, uint64 high,
   if (slot.prefix_low != low) return slot.prefix_low < low;
   // The entry was checked at parse: its key length and key fit. Lengths up
   // to 127 are the one byte of their vint.
-  const char* pos = image_.data() + slot.entry_offset + 12;
+  const char* pos = image_.get() + slot.entry_offset + 12;
   int32 key_size = static_cast<int8>(*pos);
   if (key_size >= 0) {
     ++pos;
   } else {
-    ReadVint(&pos, image_.data() + image_.size(), &key_size);
+    ReadVint(&pos, image_.get() + image_size_, &key_size);
   }
   return KeyOrder(pos, key_size, key.data(), key.size()) < 0;
 }

@@ -29,6 +29,7 @@
 
 #include <stddef.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -197,6 +198,28 @@ class DataBlock : public Block {
   // the result is then GetDataItemSize().
   int FindNotLess(size_t index, const std::string& key) const;
 
+  // How SearchImage ended.
+  enum ImageSearchOutcome {
+    kImageDamaged,      // ParseImage would fail on the image
+    kImageAllKeysLess,  // every record's key sorts before the key, or none has
+    kImageKeyGreater,   // the first record not before the key has a greater key
+    kImageKeyFound,     // ... has the key itself
+  };
+  // Where the value of the record that SearchImage stopped at lies.
+  struct ImageRecord {
+    size_t value_offset;  // from the start of the image
+    size_t value_size;
+  };
+  // Searches the image of a plain block (`size` bytes at `image`, as stored)
+  // for the first record whose key does not sort before `key`, as
+  // ParseImage followed by FindNotLess from record 0 would, and checks the
+  // whole image as ParseImage does; for kImageKeyGreater and kImageKeyFound
+  // *found tells where that record's value lies. Reads only the image and
+  // `key`, writes only *found, allocates, locks and logs nothing: it may
+  // search a block where it lies in a file's mapping, under a fault guard.
+  static ImageSearchOutcome SearchImage(const char* image, size_t size, const std::string& key,
+                                        ImageRecord* found);
+
   // Writes the stored image to `file` (not owned) as Block::WriteToFile does;
   // false, with nothing written, when the codec fails. Writers call it on the
   // DataBlock itself: Block::WriteToFile cannot tell a failed compression
@@ -289,13 +312,21 @@ class DataIndex : public Block {
 
   // Sets *high and *low to the prefix of the `size` bytes of key at `key`.
   static void PrefixOf(const char* key, size_t size, uint64* high, uint32* low);
+  // As PrefixOf, for a key followed by at least 12 - `size` more readable
+  // bytes (12 readable bytes from `key` on in all).
+  static void PrefixInPlace(const char* key, size_t size, uint64* high, uint32* low);
 
   // Whether the first key of entry `index` sorts before `key`, whose prefix
   // is (`high`, `low`).
   bool FirstKeyLess(size_t index, const std::string& key, uint64 high, uint32 low) const;
 
-  std::string image_;                 // the last parsed image
+  std::unique_ptr<char[]> image_;      // the last parsed image
+  size_t image_size_;
   std::vector<EntrySlot> block_info_;  // parsed entries of image_
+  // Whether the parsed offsets start at 0 or later and never go down, and
+  // the last of them (0 without entries): OffsetsAscendTo's answer.
+  bool offsets_ascend_;
+  int64 last_block_offset_;
   std::string buffer_;                     // the image being built
   int64 last_offset_;                      // offset of the next entry added
 
