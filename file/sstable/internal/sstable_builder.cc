@@ -90,7 +90,7 @@ SingleSSTableBuilder::SingleSSTableBuilder(const SSTableBuildOption& option)
 
 SingleSSTableBuilder::SingleSSTableBuilder(const SSTableBuildOption& option, InputMode mode)
     : SSTableBuilder(option),
-      writer_(new sstable::TableWriter(option)),
+      writer_(new sstable::TableWriter(option, sstable::TableWriter::kInRuns)),
       streaming_(mode == kStreamWhileSorted),
       failed_(false),
       flushed_(false) {
@@ -166,7 +166,7 @@ void SingleSSTableBuilder::StopStreaming() {
   }
   std::vector<int32>().swap(empty_entries_);
   if (StreamFile() != NULL) temp_file_->Discard();
-  writer_.reset(new sstable::TableWriter(option_));
+  writer_.reset(new sstable::TableWriter(option_, sstable::TableWriter::kInRuns));
   if (!read) failed_ = true;
 }
 

@@ -11,10 +11,10 @@
 // While the entries arrive in key order (each key at least the one before,
 // as the C interface's numbered records do), the builder streams: each entry
 // goes straight into the current data block and full blocks go to the
-// temporary file, which is created when the first block is full (a table of
-// one block is written at Flush), so that only one block, the index and the
-// metadata are held. The first entry out of order ends the
-// streaming: the records written so far are read back into memory, the
+// temporary file in runs of about 256 KiB; the file is created when the
+// first block is full (a table of one block is written at Flush), so that
+// only one block, one run, the index and the metadata are held. The first
+// entry out of order ends the streaming: the records written so far are read back into memory, the
 // temporary file is removed, and the builder keeps every entry until Flush
 // sorts them. Either way the table is byte for byte the same. Because the
 // temporary path is taken when the first block is written, two builders
