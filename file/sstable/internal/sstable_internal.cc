@@ -446,6 +446,8 @@ void DataIndex::AddDataBlockInfo(int compress_data_size, int uncompress_data_siz
 
 std::string DataIndex::ToString() const { return buffer_; }
 
+bool DataIndex::WriteToFile(file::FileBase* file) { return WriteImage(file, buffer_); }
+
 bool DataIndex::FromString(const std::string& image) {
   image_ = image;
   return ParseImage();

@@ -253,6 +253,9 @@ class DataIndex : public Block {
 
   // The image of the entries added.
   std::string ToString() const override;
+  // Writes that image to `file` (not owned) as Block::WriteToFile does, from
+  // the index's own bytes rather than a copy.
+  bool WriteToFile(file::FileBase* file);
 
   // Parses the entries of `image`, replacing those parsed before. A wrong
   // magic logs "invalid data index header" at ERROR, an entry that does not
