@@ -1,11 +1,14 @@
 // Table builds against LevelDB's table builder (leveldb::TableBuilder):
 // throughput and peak memory above the data, for
 //   - in-order input through the C interface (TavoTableBuilderWrite: the
-//     record numbers are the keys, so the records arrive in key order), and
+//     record numbers are the keys, so the records arrive in key order),
+//     against LevelDB fed the same records in key order, and
 //   - shuffled input through file::SingleSSTableBuilder, which must sort,
+//     against what a LevelDB user does with such input (LevelDB's builder
+//     requires sorted input): keep the records in a vector of (key, value)
+//     strings, std::stable_sort it by key, then build; the time of all,
 // at 1M and 10M records of 10-byte keys and 100-byte values, codecs none and
-// snappy, block size 4096 on both sides. LevelDB takes the same records in
-// key order (it requires sorted input).
+// snappy, block size 4096 on both sides, each table synced at the end.
 //
 // Every measurement runs in a child process of its own, which makes the
 // records as it goes (no input held in memory) and reports seconds and the
@@ -40,6 +43,7 @@ DEFINE_string(dir, "/tmp", "directory for the tables built");
 DEFINE_int32(reps, 3, "repetitions of each 1M-record measurement (10M rows run once)");
 DEFINE_int64(max_records, 10000000, "largest record count measured (1M and 10M by default)");
 DEFINE_int64(records, 0, "when not 0, the one record count measured (for profiles)");
+DEFINE_string(rows, "all", "the rows measured: all, in_order or shuffled");
 
 namespace {
 
@@ -79,7 +83,10 @@ class RecordSource {
   std::vector<std::string> pool_;
 };
 
-bool LevelDbBuild(const RecordSource& r, const std::string& path, bool snappy) {
+// Writes a LevelDB table of `count` records at `path`, record i being what
+// `record(i, &key, &value)` gives, in key order; syncs and closes it.
+template <typename Record>
+bool LevelDbWrite(const std::string& path, bool snappy, int64_t count, Record record) {
   leveldb::Options options;
   options.block_size = kBlockSize;
   options.compression = snappy ? leveldb::kSnappyCompression : leveldb::kNoCompression;
@@ -87,12 +94,45 @@ bool LevelDbBuild(const RecordSource& r, const std::string& path, bool snappy) {
   if (!leveldb::Env::Default()->NewWritableFile(path, &file).ok()) return false;
   std::unique_ptr<leveldb::WritableFile> owned(file);
   leveldb::TableBuilder builder(options, file);
-  char key[10];
-  for (int64_t i = 0; i < r.size(); ++i) {
-    RecordSource::Key(i, key);
-    builder.Add(leveldb::Slice(key, sizeof(key)), r.Value(i));
+  leveldb::Slice key;
+  leveldb::Slice value;
+  for (int64_t i = 0; i < count; ++i) {
+    record(i, &key, &value);
+    builder.Add(key, value);
   }
   return builder.Finish().ok() && file->Sync().ok() && file->Close().ok();
+}
+
+// The records in key order, as they are made.
+bool LevelDbBuild(const RecordSource& r, const std::string& path, bool snappy) {
+  char key[10];
+  return LevelDbWrite(path, snappy, r.size(),
+                      [&](int64_t i, leveldb::Slice* k, leveldb::Slice* v) {
+                        RecordSource::Key(i, key);
+                        *k = leveldb::Slice(key, sizeof(key));
+                        *v = r.Value(i);
+                      });
+}
+
+// The records in ShuffledBuild's order, kept in a vector reserved to their
+// count (which our builder is not told), stably sorted by key, then built.
+bool SortThenLevelDbBuild(const RecordSource& r, const std::string& path, bool snappy) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  entries.reserve(r.size());
+  std::string key(10, '0');
+  for (int64_t i = 0; i < r.size(); ++i) {
+    const int64_t number = r.Shuffled(i);
+    RecordSource::Key(number, &key[0]);
+    entries.emplace_back(key, r.Value(number));
+  }
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const std::pair<std::string, std::string>& a,
+                      const std::pair<std::string, std::string>& b) { return a.first < b.first; });
+  return LevelDbWrite(path, snappy, r.size(),
+                      [&](int64_t i, leveldb::Slice* k, leveldb::Slice* v) {
+                        *k = entries[i].first;
+                        *v = entries[i].second;
+                      });
 }
 
 // In order through the C interface; the builder writes the same keys.
@@ -173,15 +213,15 @@ struct Figures {
   double peak_mib = -1;
 };
 
-// Alternates ours and LevelDB's `reps` times; medians of both.
-void Measure(BuildFunction ours, int64_t n, bool snappy, int reps, Figures* mine,
-             Figures* theirs) {
+// Alternates ours and the peer's `reps` times; medians of both.
+void Measure(BuildFunction ours, BuildFunction peer, int64_t n, bool snappy, int reps,
+             Figures* mine, Figures* theirs) {
   std::vector<double> rate[2], peak[2];
   const std::string path[2] = {FLAGS_dir + "/build_bench_ours.sst",
                                FLAGS_dir + "/build_bench_leveldb.ldb"};
   for (int rep = 0; rep < reps; ++rep) {
     for (int side = 0; side < 2; ++side) {
-      const Measurement m = MeasureInChild(side == 0 ? ours : LevelDbBuild, n, path[side], snappy);
+      const Measurement m = MeasureInChild(side == 0 ? ours : peer, n, path[side], snappy);
       if (m.seconds <= 0) continue;
       rate[side].push_back(n / m.seconds / 1e6);
       peak[side].push_back(m.peak_growth_kib / 1024.0);
@@ -207,23 +247,28 @@ int main(int argc, char** argv) {
   const struct {
     const char* name;
     BuildFunction build;
-  } kKinds[] = {{"C interface, in order", CInterfaceBuild},
-                {"SingleSSTableBuilder, shuffled", ShuffledBuild}};
+    const char* peer_name;
+    BuildFunction peer;
+  } kKinds[] = {{"C interface, in order", CInterfaceBuild, "ldb", LevelDbBuild},
+                {"SingleSSTableBuilder, shuffled", ShuffledBuild, "sort+ldb", SortThenLevelDbBuild}};
   std::vector<int64_t> sizes = {1000000, 10000000};
   if (FLAGS_records > 0) sizes.assign(1, FLAGS_records);
 
-  printf("%-32s %9s %-6s %10s %10s %7s %11s %11s %7s %10s %9s\n", "build", "records", "codec",
-         "ours M/s", "ldb M/s", "ratio", "ours MiB", "ldb MiB", "ratio", "ours B/rec",
-         "data MiB");
+  printf("%-32s %9s %-6s %-8s %10s %10s %7s %11s %11s %7s %10s %9s\n", "build", "records",
+         "codec", "peer", "ours M/s", "peer M/s", "ratio", "ours MiB", "peer MiB", "ratio",
+         "ours B/rec", "data MiB");
   for (const auto& kind : kKinds) {
+    const bool in_order = kind.build == CInterfaceBuild;
+    if (FLAGS_rows != "all" && (FLAGS_rows == "in_order") != in_order) continue;
     for (const int64_t n : sizes) {
       if (n > FLAGS_max_records && FLAGS_records == 0) continue;
       for (const bool snappy : {false, true}) {
         Figures ours, theirs;
-        Measure(kind.build, n, snappy, n > 1000000 ? 1 : std::max(1, int{FLAGS_reps}), &ours,
-                &theirs);
-        printf("%-32s %9lld %-6s %10.3f %10.3f %7s %11.1f %11.1f %7s %10.1f %9.1f\n", kind.name,
-               static_cast<long long>(n), snappy ? "snappy" : "none", ours.mrec_per_s,
+        Measure(kind.build, kind.peer, n, snappy,
+                n > 1000000 ? 1 : std::max(1, int{FLAGS_reps}), &ours, &theirs);
+        printf("%-32s %9lld %-6s %-8s %10.3f %10.3f %7s %11.1f %11.1f %7s %10.1f %9.1f\n",
+               kind.name, static_cast<long long>(n), snappy ? "snappy" : "none", kind.peer_name,
+               ours.mrec_per_s,
                theirs.mrec_per_s, Ratio(ours.mrec_per_s, theirs.mrec_per_s).c_str(),
                ours.peak_mib, theirs.peak_mib, Ratio(ours.peak_mib, theirs.peak_mib).c_str(),
                ours.peak_mib * 1048576.0 / n, (10.0 + kValueSize) * n / 1048576.0);

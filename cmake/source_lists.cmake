@@ -34,6 +34,7 @@ set(TAVO_BASE_SOURCES
   base/utf_string_conversions.cc
 )
 set(TAVO_FILE_SOURCES
+  file/anonymous_memory.cc
   file/file.cc
   file/file_base.cc
   file/file_enumerator.cc
@@ -117,6 +118,7 @@ set(TAVO_TEST_SOURCES
   base/time_test.cc
   base/utf_string_conversions_test.cc
   # file/
+  file/anonymous_memory_test.cc
   file/file_base_test.cc
   file/file_enumerator_test.cc
   file/mapped_file_test.cc
@@ -130,6 +132,7 @@ set(TAVO_TEST_SOURCES
   file/sstable/internal/on_disk_sstable_test.cc
   file/sstable/internal/record_storage_test.cc
   file/sstable/internal/sharding_sstable_builder_test.cc
+  file/sstable/internal/sstable_builder_sync_test.cc
   file/sstable/internal/sstable_builder_test.cc
   file/sstable/internal/sstable_extern_interposition_test.cc
   file/sstable/internal/sstable_extern_robustness_test.cc

@@ -141,7 +141,10 @@ class FileBase {
   // at the path (a file, a FIFO, a device, a symbolic link, which is never
   // followed: its target stays untouched) is removed first. The new object
   // belongs to the caller; null (no record) when the path is a directory,
-  // not local, or cannot be created.
+  // not local, or cannot be created. Every few MiB written, the file asks the
+  // system to start writing its bytes to the device, so that the closing
+  // Sync has little left to wait for; a hint that never fails a write (and
+  // nothing on a system without such a call). Pages stay cached.
   static FileBase* CreateNew(const std::string& path);
 
   // For local paths: whether the path exists (following symbolic links);

@@ -14,6 +14,7 @@
 #include "base/safe_strerror_posix.h"
 #include "base/string_util.h"
 #include "file/mapped_file.h"
+#include "tavotable_config.h"
 
 namespace file {
 
@@ -22,6 +23,23 @@ namespace {
 // Reads grow the result by at most this much beyond what was already read,
 // so a length taken from a damaged file cannot exhaust memory.
 const size_t kMinReadStep = 64 * 1024;
+
+// A file made by CreateNew starts the write-back of its bytes each time this
+// many more have been written.
+const int64 kWriteBackInterval = 4 << 20;
+
+// Asks the system to start writing the dirty pages of the file open at `fd`
+// to its device, from its first byte to its end as the system holds it
+// (bytes still in the stream's buffer are not there yet), and returns at
+// once. A hint: its failure is ignored, and a platform without such a call
+// does nothing.
+void StartWriteBack(int fd) {
+#if defined(TAVO_MACOS_FLAVOUR)
+  (void)fd;
+#else
+  sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+}
 
 const char* ModeString(FileBase::Mode mode) {
   switch (mode) {
@@ -118,7 +136,7 @@ bool ListDir(const std::string& dir, bool want_dirs, JoinFunction join,
 
 }  // namespace
 
-FilePosix::FilePosix() : file_(NULL) {}
+FilePosix::FilePosix() : file_(NULL), write_back_early_(false), written_since_write_back_(0) {}
 
 FilePosix::~FilePosix() {
   if (file_ != NULL) fclose(file_);
@@ -183,6 +201,7 @@ FilePosix* FilePosix::CreateNew(const std::string& path) {
     delete file;
     return NULL;
   }
+  file->write_back_early_ = true;
   return file;
 }
 
@@ -192,6 +211,13 @@ Status FilePosix::Write(const void* buffer, size_type length) {
   if (length < 0) return Status::IOError("write fail");
   const size_t size = static_cast<size_t>(length);
   if (fwrite(buffer, 1, size, file_) != size) return Status::IOError("write fail");
+  if (write_back_early_) {
+    written_since_write_back_ += length;
+    if (written_since_write_back_ >= kWriteBackInterval) {
+      StartWriteBack(fileno(file_));
+      written_since_write_back_ = 0;
+    }
+  }
   return Status::OK();
 }
 

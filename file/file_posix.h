@@ -36,7 +36,9 @@ class FilePosix : public FileBase {
   // fflush, then fsync on the stream's descriptor.
   Status Sync() override;
 
-  // FileBase::CreateNew for a local path.
+  // FileBase::CreateNew for a local path. The new file starts the system's
+  // write-back of its bytes every few MiB written, where the system has a
+  // call for it (Linux; not the macOS build).
   static FilePosix* CreateNew(const std::string& path);
 
   static bool Exists(const std::string& path);
@@ -70,6 +72,10 @@ class FilePosix : public FileBase {
   Status OpenNewForWrite(const std::string& path);
 
   FILE* file_;
+  // Set by CreateNew: Write starts the write-back of the bytes written so
+  // far each time written_since_write_back_ reaches a few MiB.
+  bool write_back_early_;
+  int64 written_since_write_back_;
 
   DISALLOW_COPY_AND_ASSIGN(FilePosix);
 };

@@ -11,10 +11,10 @@
 // While the entries arrive in key order (each key at least the one before,
 // as the C interface's numbered records do), the builder streams: each entry
 // goes straight into the current data block and full blocks go to the
-// temporary file, which is created when the first block is full (a table of
-// one block is written at Flush), so that only one block, the index and the
-// metadata are held. The first entry out of order ends the
-// streaming: the records written so far are read back into memory, the
+// temporary file in runs of about 256 KiB; the file is created when the
+// first block is full (a table of one block is written at Flush), so that
+// only one block, one run, the index and the metadata are held. The first
+// entry out of order ends the streaming: the records written so far are read back into memory, the
 // temporary file is removed, and the builder keeps every entry until Flush
 // sorts them. Either way the table is byte for byte the same. Because the
 // temporary path is taken when the first block is written, two builders
@@ -46,6 +46,8 @@ DECLARE_bool(output_path_as_temp_sstable_dir);
 
 namespace file {
 
+class AnonymousMemory;
+
 // One entry of a sorted build: (key, value).
 typedef std::pair<std::string, std::string> SSTableEntry;
 
@@ -53,39 +55,79 @@ typedef std::pair<std::string, std::string> SSTableEntry;
 // the key of *b.
 bool CompairString(const SSTableEntry* a, const SSTableEntry* b);
 
-// The entries of a sorted build that does not stream: their bytes in large
-// chunks, one small slot per entry, and a stable sort of the slots by key.
+// The entries of a sorted build that does not stream, and their stable sort
+// by key.
+//
+// The bytes of the entries lie end to end in large runs of memory, each
+// entry as its key size and value size (32 bits each), its key and its
+// value. One 16-byte slot per entry holds the first eight key bytes as a
+// big-endian number and where the entry lies; entries that arrive later lie
+// further on, so the second half of a slot also orders entries by arrival.
+// Sort is a radix sort of the slots by their eight key bytes, in place; the
+// entries that share them are sorted by the next eight bytes of their keys,
+// and so on, and entries with equal keys by arrival. The key and value bytes
+// never move. About 24 bytes per entry beyond its key and value.
+//
+// One thread at a time.
 class SortBuffer {
  public:
   SortBuffer();
   ~SortBuffer();
 
-  // Keeps a copy of the entry. False, keeping nothing, for a key or a value
-  // of 4 GiB or more.
+  // Whether Add can keep such an entry: a key and a value below 4 GiB each.
+  static bool CanKeep(const base::StringPiece& key, const base::StringPiece& value);
+  // Keeps a copy of the entry. False, keeping nothing, when CanKeep is false
+  // or no memory can be had for it.
   bool Add(const base::StringPiece& key, const base::StringPiece& value);
-  // Sorts the entries by key; equal keys keep the order in which they came.
+  // Puts the entries in key order (bytes compared as unsigned values, a
+  // proper prefix first); equal keys keep the order in which they came.
   void Sort();
 
-  size_t size() const { return entries_.size(); }
+  size_t size() const { return count_; }
+  // Entry `i`, in the order of arrival before Sort and in key order after
+  // it; below size(). Valid while the buffer lives.
   base::StringPiece key(size_t i) const;
   base::StringPiece value(size_t i) const;
+  // Asks the processor to bring entry `i` into its caches, for a walk in
+  // key order that reads it soon; any `i` may be given.
+  void Prefetch(size_t i) const;
 
  private:
-  struct Entry {
-    const char* data;  // the key, then the value
-    uint32 key_size;
-    uint32 value_size;
+  struct Slot {
+    uint64 head;   // key bytes [depth, depth + 8), zero-padded, big-endian
+    uint64 where;  // index of the entry's run << 32 | offset in the run
   };
 
-  // The sort order of the entries: by key.
-  static bool KeyLess(const Entry& a, const Entry& b);
-  // Room for `size` bytes in the current chunk, or in a new one.
-  char* Allocate(size_t size);
+  // The entry at `where`: its sizes, then its key and value.
+  const char* EntryAt(uint64 where) const;
+  base::StringPiece KeyAt(uint64 where) const;
+  // Room for `size` bytes of entries; null when no memory can be had.
+  char* Allocate(size_t size, uint64* where);
+  // Room for one more slot; false when no memory can be had.
+  bool ReserveSlot();
 
-  std::vector<Entry> entries_;
-  std::vector<char*> chunks_;  // owned, freed by the destructor
-  char* free_;                 // next free byte of the last chunk
-  size_t left_;                // bytes left after free_
+  // Sorts [begin, end), whose keys agree in their first `depth` bytes and
+  // whose heads hold the next eight.
+  void SortSlots(Slot* begin, Slot* end, size_t depth);
+  // Orders [begin, end) by the byte of the heads at bit `shift` (all higher
+  // bytes are equal), in place; bucket_end[b] is then where byte b's slots
+  // end, counted from begin.
+  static void SplitByByte(Slot* begin, Slot* end, int shift, size_t bucket_end[256]);
+  // For slots whose heads are all equal: sets each head to the key bytes
+  // [depth, depth + 8). False when every key ends before `depth`.
+  bool LoadHeads(Slot* begin, Slot* end, size_t depth) const;
+  // Sorts a few slots by insertion.
+  void InsertionSort(Slot* begin, Slot* end, size_t depth) const;
+  // The order of two slots whose keys agree in their first `depth` bytes.
+  bool SlotLess(const Slot& a, const Slot& b, size_t depth) const;
+
+  std::vector<AnonymousMemory*> runs_;  // owned, unmapped by the destructor
+  char* free_;                          // next free byte of the last run
+  size_t left_;                         // bytes left after free_
+  size_t next_run_size_;
+  scoped_ptr<AnonymousMemory> slot_memory_;
+  Slot* slots_;  // in slot_memory_
+  size_t count_;
 
   DISALLOW_COPY_AND_ASSIGN(SortBuffer);
 };
@@ -117,8 +159,9 @@ class SingleSSTableBuilder : public SSTableBuilder {
 
   // Finishes the table at the temporary path, then renames it onto the
   // output path. True only when the table stands there complete and synced.
-  // On failure (no entries, the temporary file cannot be created, written,
-  // flushed or synced, a table beyond the format's 32-bit counts and sizes)
+  // On failure (no entries, no memory for the entries to sort, the
+  // temporary file cannot be created, written, flushed or synced, a table
+  // beyond the format's 32-bit counts and sizes)
   // logs the reason, removes the temporary file and leaves the output path
   // as it was; a failed rename logs an ERROR and leaves the temporary file
   // in place. A second call is a fatal check.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -291,6 +292,117 @@ Records BinaryKeys() {
   entries.push_back(Record("", "empty key"));
   entries.push_back(Record(std::string(1, '\0'), "zero byte"));
   return entries;
+}
+
+// Larger inputs in shuffled order for the sort: keys that its first eight
+// bytes do not tell apart, and equal keys whose values tell their order.
+// Each comes from a fixed seed.
+
+// Random bytes from `alphabet`, `size` of them.
+std::string RandomBytes(std::mt19937* rng, size_t size, const std::string& alphabet) {
+  std::string bytes;
+  for (size_t i = 0; i < size; ++i) bytes.push_back(alphabet[(*rng)() % alphabet.size()]);
+  return bytes;
+}
+
+const std::string kEdgeBytes("\0\x01" "a\x7f\x80\xff", 6);
+
+struct SortShape {
+  const char* name;
+  Records entries;
+};
+
+std::vector<SortShape> SortShapes() {
+  std::mt19937 rng(20240611);
+  std::vector<SortShape> shapes;
+  // Value i tells the order of arrival; some values are long.
+  const auto value = [](size_t i) { return std::to_string(i) + std::string(i % 97, 'v'); };
+  const auto shuffled = [&rng](Records entries) {
+    std::shuffle(entries.begin(), entries.end(), rng);
+    return entries;
+  };
+
+  Records many_equal;
+  const std::string kFew[] = {"", "k", "key", "key-of-eight", std::string(30, 'q'),
+                              std::string("\0", 1)};
+  for (size_t i = 0; i < 3000; ++i) many_equal.push_back(Record(kFew[rng() % 6], value(i)));
+  shapes.push_back({"many equal keys", many_equal});
+
+  Records prefixes;
+  for (size_t i = 0; i < 2000; ++i) {
+    std::string key = i % 3 == 0 ? "prefix_8" : i % 3 == 1 ? "prefix_8second_" : "prefix_8second_third_8_";
+    key += RandomBytes(&rng, rng() % 12, kEdgeBytes);
+    prefixes.push_back(Record(key, value(i)));
+  }
+  shapes.push_back({"equal eight-byte prefixes", shuffled(prefixes)});
+
+  Records short_keys;
+  for (size_t i = 0; i < 2000; ++i) {
+    const std::string key = RandomBytes(&rng, rng() % 8, kEdgeBytes);
+    short_keys.push_back(Record(key, key.empty() && i % 2 == 0 ? std::string() : value(i)));
+  }
+  shapes.push_back({"keys shorter than eight bytes, empty keys", short_keys});
+
+  Records zero_tails;
+  for (size_t i = 0; i < 1200; ++i) {
+    zero_tails.push_back(Record("z" + std::string(rng() % 40, '\0'), value(i)));
+  }
+  shapes.push_back({"a key followed by zero bytes", zero_tails});
+
+  Records nested;
+  for (size_t i = 0; i < 600; ++i) {
+    nested.push_back(Record(std::string(i % 300, 'a') + "b", value(i)));
+  }
+  shapes.push_back({"each key a prefix of the next but one byte", shuffled(nested)});
+
+  Records numbered;
+  for (size_t i = 0; i < 20000; ++i) {
+    numbered.push_back(Record(Key(static_cast<int>(rng() % 15000)), value(i)));
+  }
+  shapes.push_back({"numbered keys, some twice", numbered});
+  return shapes;
+}
+
+// `entries` stably sorted by key: what a sort must give.
+Records StableSorted(Records entries) {
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const Record& a, const Record& b) { return a.first < b.first; });
+  return entries;
+}
+
+// The entries of `buffer` in its current order.
+Records EntriesOf(const SortBuffer& buffer) {
+  Records entries;
+  for (size_t i = 0; i < buffer.size(); ++i) {
+    entries.push_back(Record(buffer.key(i).as_string(), buffer.value(i).as_string()));
+  }
+  return entries;
+}
+
+TEST(SortBufferTest, LargerInputsComeOutInTheStableOrder) {
+  for (const SortShape& shape : SortShapes()) {
+    SCOPED_TRACE(shape.name);
+    SortBuffer buffer;
+    for (const Record& entry : shape.entries) ASSERT_TRUE(buffer.Add(entry.first, entry.second));
+    EXPECT_TRUE(EntriesOf(buffer) == shape.entries);
+    buffer.Sort();
+    EXPECT_TRUE(EntriesOf(buffer) == StableSorted(shape.entries));
+  }
+}
+
+TEST(SortBufferTest, EntriesLargerThanARunKeepTheirPlace) {
+  // Entries of several MiB each take runs of their own between the small
+  // ones; equal keys among them keep their order.
+  SortBuffer buffer;
+  Records added;
+  for (int i = 0; i < 12; ++i) {
+    const std::string key = i % 4 == 0 ? "big" : Key(11 - i);
+    const std::string value(i % 4 == 0 ? (3 << 20) + i : 10 + i, static_cast<char>('a' + i));
+    ASSERT_TRUE(buffer.Add(key, value));
+    added.push_back(Record(key, value));
+  }
+  buffer.Sort();
+  EXPECT_TRUE(EntriesOf(buffer) == StableSorted(added));
 }
 
 TEST(SortBufferTest, SortsByUnsignedBytesWithPrefixesFirstAndKeepsEqualKeysInOrder) {
@@ -719,6 +831,36 @@ TEST_F(SingleSSTableBuilderTest, StreamedAndSortedBuildsWriteTheSameBytes) {
       }
     }
   }
+}
+
+TEST_F(SingleSSTableBuilderTest, ShuffledInputsWriteTheBytesOfTheirStableOrder) {
+  const Records metadata = {{"alpha", "first"}, {"alpha", "second"}};
+  int table_number = 0;
+  for (const SortShape& shape : SortShapes()) {
+    const Records sorted = StableSorted(shape.entries);
+    for (const int codec : {Compression_Codec::kUnCompress, Compression_Codec::kSnappy,
+                            Compression_Codec::kZlib}) {
+      for (const int block_size : {4096, 100}) {
+        SCOPED_TRACE(testing::Message() << shape.name << ", codec " << codec << ", block size "
+                                        << block_size);
+        const std::string name = "table" + std::to_string(table_number++);
+        const std::string reference =
+            ReferenceTable(Option(Path(name + ".ref"), codec, block_size), sorted, metadata);
+        ASSERT_FALSE(reference.empty());
+        for (const SingleSSTableBuilder::InputMode mode :
+             {SingleSSTableBuilder::kStreamWhileSorted, SingleSSTableBuilder::kSortAtFlush}) {
+          SingleSSTableBuilder builder(Option(Path(name), codec, block_size), mode);
+          for (const Record& entry : shape.entries) builder.Add(entry.first, entry.second);
+          for (const Record& entry : metadata) builder.AddMetaData(entry.first, entry.second);
+          ASSERT_TRUE(builder.Flush());
+          std::string bytes;
+          ASSERT_TRUE(File::ReadFileToString(Path(name), &bytes));
+          EXPECT_TRUE(bytes == reference) << "input mode " << mode;
+        }
+      }
+    }
+  }
+  EXPECT_TRUE(TakeRecords().empty());
 }
 
 TEST_F(SingleSSTableBuilderTest, BuilderDestroyedWithoutFlushLeavesNothing) {

@@ -352,14 +352,19 @@ std::string DataBlock::ToString() const {
   return stored;
 }
 
-bool DataBlock::WriteToFile(file::FileBase* file) {
-  // A plain block is written from the image being built; a compressed one
+const std::string* DataBlock::StoredImage() {
+  // A plain block is stored as the image being built; a compressed one goes
   // through a buffer kept for the next block.
   if (compression_.get() == NULL) {
     compressed_size_ = buffer_.size();
-    return WriteImage(file, buffer_);
+    return &buffer_;
   }
-  return MakeStoredImage(&stored_) && WriteImage(file, stored_);
+  return MakeStoredImage(&stored_) ? &stored_ : NULL;
+}
+
+bool DataBlock::WriteToFile(file::FileBase* file) {
+  const std::string* const stored = StoredImage();
+  return stored != NULL && WriteImage(file, *stored);
 }
 
 bool DataBlock::FromString(const std::string& stored) {
@@ -472,6 +477,8 @@ void DataIndex::AddDataBlockInfo(int compress_data_size, int uncompress_data_siz
 }
 
 std::string DataIndex::ToString() const { return buffer_; }
+
+bool DataIndex::WriteToFile(file::FileBase* file) { return WriteImage(file, buffer_); }
 
 bool DataIndex::FromString(const std::string& image) {
   char* const copy = PrepareImage(image.size());

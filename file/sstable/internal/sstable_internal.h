@@ -113,8 +113,8 @@ class BlockInfo {
 // records has an empty image. The stored block is the whole image compressed
 // by the block's codec, or the image itself for kUnCompress.
 //
-// A block is used either for writing (AddItem, ToString or WriteToFile,
-// ClearItems) or for reading (FromString, GetKey, GetValue).
+// A block is used either for writing (AddItem, ToString, StoredImage or
+// WriteToFile, ClearItems) or for reading (FromString, GetKey, GetValue).
 class DataBlock : public Block {
  public:
   // Makes the codec object for `codec` with NewBlockCodec; kUnCompress has
@@ -132,8 +132,8 @@ class DataBlock : public Block {
 
   // The size of the image being built.
   int64 GetUncompressedBufferSize() const { return buffer_.size(); }
-  // The size of the stored image last made by ToString or WriteToFile; 0 at
-  // first and after ClearItems.
+  // The size of the stored image last made by ToString, StoredImage or
+  // WriteToFile; 0 at first and after ClearItems.
   int64 GetCompressedBufferSize() const;
   // The number of records of the last parsed image.
   int GetDataItemSize() const;
@@ -220,6 +220,12 @@ class DataBlock : public Block {
   static ImageSearchOutcome SearchImage(const char* image, size_t size, const std::string& key,
                                         ImageRecord* found);
 
+  // The stored image of the records added, made now (what WriteToFile
+  // writes), for a writer that collects several blocks before writing them:
+  // valid until the next call on the block, not owned by the caller; null,
+  // after "compress failed!" at ERROR, when the codec fails.
+  const std::string* StoredImage();
+
   // Writes the stored image to `file` (not owned) as Block::WriteToFile does;
   // false, with nothing written, when the codec fails. Writers call it on the
   // DataBlock itself: Block::WriteToFile cannot tell a failed compression
@@ -270,6 +276,9 @@ class DataIndex : public Block {
 
   // The image of the entries added.
   std::string ToString() const override;
+  // Writes that image to `file` (not owned) as Block::WriteToFile does, from
+  // the index's own bytes rather than a copy.
+  bool WriteToFile(file::FileBase* file);
 
   // Parses the entries of `image`, replacing those parsed before. A wrong
   // magic logs "invalid data index header" at ERROR, an entry that does not

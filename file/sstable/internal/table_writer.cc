@@ -13,11 +13,14 @@ namespace {
 const int64 kMaxInt32 = kint32max;
 // A record in a data block image: key length, value length, key, value.
 const int64 kRecordOverhead = 8;
+// With kInRuns, closed blocks are written once they come to this many bytes.
+const size_t kRunSize = 256 << 10;
 
 }  // namespace
 
-TableWriter::TableWriter(const SSTableBuildOption& option)
+TableWriter::TableWriter(const SSTableBuildOption& option, BlockWrites writes)
     : codec_(option.GetCompressionCodec()),
+      in_runs_(writes == kInRuns),
       block_size_(option.GetBlockSize()),
       block_(new DataBlock(static_cast<Compression_Codec::CompressionCodec>(codec_))),
       index_(new DataIndex),
@@ -73,7 +76,7 @@ bool TableWriter::Finish(FileBase* file, const std::map<std::string, std::string
        it != metadata.end(); ++it) {
     file_info.AddItem(it->first, it->second);
   }
-  if (!WriteBlock(file)) return false;
+  if (!WriteBlock(file) || !WriteRun(file)) return false;
 
   file_info.set_last_key(last_key_);
   if (entry_count_ != 0) {
@@ -107,7 +110,15 @@ bool TableWriter::Finish(FileBase* file, const std::map<std::string, std::string
 }
 
 bool TableWriter::WriteBlock(FileBase* file) {
-  if (!block_->WriteToFile(file)) {
+  if (in_runs_) {
+    const std::string* const stored = block_->StoredImage();
+    if (stored == NULL) {
+      LOG(ERROR) << "fwrite error.";
+      return false;
+    }
+    run_.append(*stored);
+    if (run_.size() >= kRunSize && !WriteRun(file)) return false;
+  } else if (!block_->WriteToFile(file)) {
     LOG(ERROR) << "fwrite error.";
     return false;
   }
@@ -125,11 +136,20 @@ bool TableWriter::WriteBlock(FileBase* file) {
   return true;
 }
 
+bool TableWriter::WriteRun(FileBase* file) {
+  if (run_.empty()) return true;
+  const bool written = Block::WriteImage(file, run_);
+  run_.clear();
+  if (!written) LOG(ERROR) << "fwrite error.";
+  return written;
+}
+
 bool TableWriter::ReadBack(FileBase* file, const RecordSink& sink) {
   // The blocks written lie end to end from offset 0; the index knows where
   // each begins, and the running offset where the last one ends.
   DataIndex written;
   if (index_count_ > 0) {
+    if (!WriteRun(file)) return false;
     const Status flushed = file->Flush();
     if (!flushed.ok()) {
       LOG(ERROR) << "flush error: " << flushed.ToString();

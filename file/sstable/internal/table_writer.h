@@ -31,17 +31,27 @@ namespace sstable {
 
 class TableWriter {
  public:
+  // How the closed data blocks reach the file. kEachBlock writes each block
+  // when it is closed, so that the Add that closes a block which cannot be
+  // written is the one that fails. kInRuns collects closed blocks and writes
+  // them in runs of about 256 KiB, one write each: the same bytes in far
+  // fewer system calls, but a block that cannot be written is found when its
+  // run is written, by a later Add, by ReadBack or by Finish.
+  enum BlockWrites { kEachBlock, kInRuns };
+
   // Takes the option's block size and codec number and makes the data block
   // for the codec (a number outside kLzo..kSnappy is a fatal check there).
-  explicit TableWriter(const SSTableBuildOption& option);
+  TableWriter(const SSTableBuildOption& option, BlockWrites writes);
   ~TableWriter();
 
-  // Adds one record, first writing the block being filled to `file` (not
-  // owned; it may be null while block_full() is false) when it is full. A record whose key and value are both empty is
-  // counted (entry count, averages) but not stored. False, after an ERROR
-  // record, when a block cannot be written, when the record would make a
-  // block image of 2 GiB or more, or when the table already holds the
-  // format's largest entry count; the table is then unusable.
+  // Adds one record, first closing the block being filled, when it is full,
+  // and writing it (or, with kInRuns, its run when that is complete) to
+  // `file` (not owned; it may be null while block_full() is false). A record
+  // whose key and value are both empty is counted (entry count, averages)
+  // but not stored. False, after an ERROR record, when a block cannot be
+  // written, when the record would make a block image of 2 GiB or more, or
+  // when the table already holds the format's largest entry count; the
+  // table is then unusable.
   bool Add(FileBase* file, const base::StringPiece& key, const base::StringPiece& value);
 
   // Writes the last block (also when it holds no record), the file info with
@@ -75,10 +85,15 @@ class TableWriter {
   const std::string& last_key() const { return last_key_; }
 
  private:
-  // Writes the block being filled and enters it in the index.
+  // Writes the block being filled (with kInRuns: adds it to the run, and
+  // writes the run once it is complete) and enters it in the index.
   bool WriteBlock(FileBase* file);
+  // Writes the blocks collected in run_, if any.
+  bool WriteRun(FileBase* file);
 
   const int32 codec_;
+  const bool in_runs_;  // kInRuns
+  std::string run_;     // stored images of closed blocks not yet written
   const uint64 block_size_;
   scoped_ptr<DataBlock> block_;  // the block being filled
   scoped_ptr<DataIndex> index_;

@@ -8,7 +8,7 @@ UnsortedSSTableBuilder::UnsortedSSTableBuilder(const SSTableBuildOption& option)
     : SSTableBuilder(option),
       file_base_(new sstable::TableTempFile(GetTempSSTablePath(option.GetPath()))),
       failed_(true),
-      writer_(new sstable::TableWriter(option)) {
+      writer_(new sstable::TableWriter(option, sstable::TableWriter::kEachBlock)) {
   CHECK(!option_.GetPath().empty());
   if (option_.GetPath().empty()) return;
   failed_ = !file_base_->Create();
