@@ -179,19 +179,23 @@ bool MappedFile::Visit(int64 offset, size_t n, Visitor visit, void* arg) const {
   return RunGuarded(begin, begin + n, [begin, n, visit, arg]() { visit(begin, n, arg); });
 }
 
-bool MappedFile::Holds(int64 offset, size_t n) const {
+const char* MappedFile::BoundaryAfter(int64 offset, size_t n) const {
   if (offset < 0 || offset > size_ || n == 0 || n > static_cast<uint64>(size_ - offset)) {
-    return false;
+    return NULL;
   }
+  const int64 page = PageSize();
+  const int64 boundary = (offset + static_cast<int64>(n) - 1 + page - 1) / page * page;
+  return boundary < size_ ? data_ + boundary : NULL;
+}
+
+bool MappedFile::Holds(int64 offset, size_t n) const {
   // A file shortened to end before the last of the bytes has unmapped every
   // page that starts at or after its new end before it zeroes the rest of
   // the page that holds that end: so the first page boundary at or after
   // the last byte faults whenever the bytes read may not all have come from
   // the file (and also when the file now ends just after them).
-  const int64 page = PageSize();
-  const int64 boundary = (offset + static_cast<int64>(n) - 1 + page - 1) / page * page;
-  if (boundary >= size_) return false;
-  const char* const touched = data_ + boundary;
+  const char* const touched = BoundaryAfter(offset, n);
+  if (touched == NULL) return false;
   return RunGuarded(touched, touched + 1, [touched]() {
     static_cast<void>(*static_cast<const volatile char*>(touched));
   });
@@ -200,8 +204,10 @@ bool MappedFile::Holds(int64 offset, size_t n) const {
 void MappedFile::Prefetch(int64 offset, size_t n) const {
   if (offset < 0 || offset >= size_) return;
   const int64 end = n > static_cast<uint64>(size_ - offset) ? size_ : offset + static_cast<int64>(n);
-  // One hint per cache line.
+  // One hint per cache line, and one for the line that Holds touches.
   for (int64 at = offset; at < end; at += 64) __builtin_prefetch(data_ + at, 0, 3);
+  const char* const boundary = BoundaryAfter(offset, static_cast<size_t>(end - offset));
+  if (boundary != NULL) __builtin_prefetch(boundary, 0, 3);
 }
 
 }  // namespace file

@@ -74,14 +74,19 @@ class MappedFile {
   // No log record. Thread-safe.
   bool Holds(int64 offset, size_t n) const;
 
-  // Asks the processor to bring the `n` bytes at `offset` into its caches
-  // for a Read to come. Touches nothing that can fault (the hint is dropped
+  // Asks the processor to bring the `n` bytes at `offset`, and the byte that
+  // Holds would touch for them, into its caches for a Read or Visit to come. Touches nothing that can fault (the hint is dropped
   // for a page that is not backed or not mapped in yet); the part outside
   // the mapping is ignored. Thread-safe.
   void Prefetch(int64 offset, size_t n) const;
 
  private:
   MappedFile(const char* data, int64 size) : data_(data), size_(size) {}
+
+  // The first page boundary at or after the last of the `n` bytes at
+  // `offset`, when the range is inside the mapping and so is that
+  // boundary; null otherwise.
+  const char* BoundaryAfter(int64 offset, size_t n) const;
 
   const char* const data_;
   const int64 size_;

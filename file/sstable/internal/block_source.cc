@@ -208,6 +208,8 @@ bool BlockSource::ReadAtLeast(int block_id, int64 offset, int64 length, int64 ne
   // are read again with a positioned read, which tells what the file holds.
   const MappedFile* const mapped_file = mapping();
   if (mapped_file != NULL) {
+    // The line that Holds touches is on its way while the bytes are copied.
+    mapped_file->Prefetch(offset + length - 1, 1);
     if (mapped_file->Read(offset, static_cast<size_t>(length), buffer) &&
         mapped_file->Holds(offset, static_cast<size_t>(length))) {
       *got = length;

@@ -248,20 +248,10 @@ std::string DataBlock::GetKey(size_t index) const { return KeyPiece(index).as_st
 
 std::string DataBlock::GetValue(size_t index) const { return ValuePiece(index).as_string(); }
 
-base::StringPiece DataBlock::KeyPiece(size_t index) const {
+base::StringPiece DataBlock::BadIndex(size_t index) const {
   CHECK(index < data_items_.size() && !data_items_.empty())
       << index << ", " << data_items_.size();
-  if (index >= data_items_.size()) return base::StringPiece();
-  const DataItem& item = data_items_[index];
-  return base::StringPiece(image_.data() + item.key_offset, item.key_size);
-}
-
-base::StringPiece DataBlock::ValuePiece(size_t index) const {
-  CHECK(index < data_items_.size() && !data_items_.empty())
-      << index << ", " << data_items_.size();
-  if (index >= data_items_.size()) return base::StringPiece();
-  const DataItem& item = data_items_[index];
-  return base::StringPiece(image_.data() + item.key_offset + item.key_size, item.value_size);
+  return base::StringPiece();
 }
 
 void DataBlock::CopyRecord(size_t index, std::string* key, std::string* value) const {

@@ -145,8 +145,17 @@ class DataBlock : public Block {
   // The key and the value of parsed record `index` in place: valid while
   // the block lives and is not parsed again. An index that is not below
   // GetDataItemSize() is a fatal check; the result is then empty.
-  base::StringPiece KeyPiece(size_t index) const;
-  base::StringPiece ValuePiece(size_t index) const;
+  // (In line: a walk takes one per record.)
+  base::StringPiece KeyPiece(size_t index) const {
+    if (index >= data_items_.size()) return BadIndex(index);
+    const DataItem& item = data_items_[index];
+    return base::StringPiece(image_.data() + item.key_offset, item.key_size);
+  }
+  base::StringPiece ValuePiece(size_t index) const {
+    if (index >= data_items_.size()) return BadIndex(index);
+    const DataItem& item = data_items_[index];
+    return base::StringPiece(image_.data() + item.key_offset + item.key_size, item.value_size);
+  }
   // Sets *key and *value to the key and the value of parsed record `index`,
   // reusing their storage (what an iterator does at each step). An index that
   // is not below GetDataItemSize() is a fatal check; both are then emptied.
@@ -241,6 +250,9 @@ class DataBlock : public Block {
     uint32 value_size;
   };
 
+  // The fatal check of an accessor given an index past the parsed records;
+  // an empty piece after it.
+  base::StringPiece BadIndex(size_t index) const;
   // Sets *stored to the stored image and compressed_size_ to its size; false
   // (and an empty image) when the codec fails.
   bool MakeStoredImage(std::string* stored) const;
