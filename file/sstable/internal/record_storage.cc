@@ -41,6 +41,16 @@ struct ThreadCache {
 
 thread_local ThreadCache thread_cache;
 
+// The calling thread's cache. The address is looked up once per call: the
+// empty asm hides where it came from, so that the compiler keeps it in a
+// register instead of looking it up again (a call through the thread-local
+// descriptor) at each use.
+inline ThreadCache* ThisThreadCache() {
+  ThreadCache* cache = &thread_cache;
+  __asm__("" : "+r"(cache));
+  return cache;
+}
+
 // Gives the blocks of the thread's cache back to the allocator.
 void Drain(ThreadCache* cache) {
   for (int c = 0; c < kClasses; ++c) {
@@ -64,14 +74,13 @@ struct ThreadCacheOwner {
   }
 };
 
-// The calling thread's cache, ready to keep blocks; null once it is gone.
-ThreadCache* KeepingCache() {
-  ThreadCache* const cache = &thread_cache;
-  if (cache->state == ThreadCache::kInUse) return cache;
-  if (cache->state == ThreadCache::kGone) return NULL;
+// Makes the calling thread's cache (`cache`) keep blocks: registers its
+// owner, the first time; false once the cache is gone.
+__attribute__((noinline)) bool StartKeeping(ThreadCache* cache) {
+  if (cache->state == ThreadCache::kGone) return false;
   static thread_local ThreadCacheOwner owner;
   cache->state = ThreadCache::kInUse;
-  return cache;
+  return true;
 }
 
 }  // namespace
@@ -83,7 +92,7 @@ void* RecordStorage::Allocate(size_t size) {
   char* block = NULL;
   if (size_class != kNoClass) {
     // An unused or gone cache holds nothing.
-    ThreadCache* const cache = &thread_cache;
+    ThreadCache* const cache = ThisThreadCache();
     FreeBlock* const cached = cache->heads[size_class];
     if (cached != NULL) {
       cache->heads[size_class] = cached->next;
@@ -103,8 +112,9 @@ void RecordStorage::Release(void* block) {
   char* const start = static_cast<char*>(block) - kHeaderSize;
   const uint32_t size_class = reinterpret_cast<Header*>(start)->size_class;
   if (size_class != kNoClass) {
-    ThreadCache* const cache = KeepingCache();
-    if (cache != NULL && cache->counts[size_class] < RecordStorage::kKeptPerClass) {
+    ThreadCache* const cache = ThisThreadCache();
+    if ((cache->state == ThreadCache::kInUse || StartKeeping(cache)) &&
+        cache->counts[size_class] < RecordStorage::kKeptPerClass) {
       FreeBlock* const freed = static_cast<FreeBlock*>(block);
       freed->next = cache->heads[size_class];
       cache->heads[size_class] = freed;
