@@ -201,6 +201,9 @@ OnDiskIterator::~OnDiskIterator() { ReleaseBlock(&cached_block_); }
 
 void OnDiskIterator::Next() {
   if (done_) return;
+  // Within the held block a step is one comparison.
+  if (++data_idx_ < block_items_) return;
+  --data_idx_;
   if (NextItem(true)) {
     TakeRecord();
   } else {

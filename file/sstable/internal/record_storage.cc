@@ -83,46 +83,59 @@ __attribute__((noinline)) bool StartKeeping(ThreadCache* cache) {
   return true;
 }
 
-}  // namespace
-
-void* RecordStorage::Allocate(size_t size) {
-  const size_t wanted = size == 0 ? 1 : size;
-  const uint32_t size_class =
-      wanted <= kMaxRecycled ? static_cast<uint32_t>((wanted - 1) / kClassStep) : kNoClass;
-  char* block = NULL;
-  if (size_class != kNoClass) {
-    // An unused or gone cache holds nothing.
-    ThreadCache* const cache = ThisThreadCache();
-    FreeBlock* const cached = cache->heads[size_class];
-    if (cached != NULL) {
-      cache->heads[size_class] = cached->next;
-      --cache->counts[size_class];
-      return cached;
-    }
-    block = static_cast<char*>(::operator new(kHeaderSize + (size_class + 1) * kClassStep));
-  } else {
-    block = static_cast<char*>(::operator new(kHeaderSize + size));
-  }
+// A new block of `size` bytes (class `size_class`) from the allocator.
+__attribute__((noinline)) void* NewBlock(size_t size, uint32_t size_class) {
+  const size_t bytes = size_class != kNoClass ? (size_class + 1) * kClassStep : size;
+  char* const block = static_cast<char*>(::operator new(kHeaderSize + bytes));
   reinterpret_cast<Header*>(block)->size_class = size_class;
   return block + kHeaderSize;
 }
 
+// Gives `block` (of class `size_class`) back to the thread's cache when it
+// may keep it, to the allocator otherwise.
+__attribute__((noinline)) void ReleaseBlock(void* block, uint32_t size_class,
+                                            ThreadCache* cache) {
+  if (size_class != kNoClass && StartKeeping(cache) &&
+      cache->counts[size_class] < RecordStorage::kKeptPerClass) {
+    RecordStorage::Release(block);
+    return;
+  }
+  ::operator delete(static_cast<char*>(block) - kHeaderSize);
+}
+
+}  // namespace
+
+// The common cases, a block taken from the thread's cache and one given back
+// to it, are kept short; everything else goes through NewBlock and
+// ReleaseBlock.
+void* RecordStorage::Allocate(size_t size) {
+  const uint32_t size_class = size == 0 ? 0
+                              : size <= kMaxRecycled
+                                  ? static_cast<uint32_t>((size - 1) / kClassStep)
+                                  : kNoClass;
+  // An unused or gone cache holds nothing.
+  ThreadCache* const cache = ThisThreadCache();
+  FreeBlock* const cached = size_class != kNoClass ? cache->heads[size_class] : NULL;
+  if (cached == NULL) return NewBlock(size, size_class);
+  cache->heads[size_class] = cached->next;
+  --cache->counts[size_class];
+  return cached;
+}
+
 void RecordStorage::Release(void* block) {
   if (block == NULL) return;
-  char* const start = static_cast<char*>(block) - kHeaderSize;
-  const uint32_t size_class = reinterpret_cast<Header*>(start)->size_class;
-  if (size_class != kNoClass) {
-    ThreadCache* const cache = ThisThreadCache();
-    if ((cache->state == ThreadCache::kInUse || StartKeeping(cache)) &&
-        cache->counts[size_class] < RecordStorage::kKeptPerClass) {
-      FreeBlock* const freed = static_cast<FreeBlock*>(block);
-      freed->next = cache->heads[size_class];
-      cache->heads[size_class] = freed;
-      ++cache->counts[size_class];
-      return;
-    }
+  const uint32_t size_class = reinterpret_cast<Header*>(static_cast<char*>(block) - kHeaderSize)
+                                  ->size_class;
+  ThreadCache* const cache = ThisThreadCache();
+  if (size_class == kNoClass || cache->state != ThreadCache::kInUse ||
+      cache->counts[size_class] >= RecordStorage::kKeptPerClass) {
+    ReleaseBlock(block, size_class, cache);
+    return;
   }
-  ::operator delete(start);
+  FreeBlock* const freed = static_cast<FreeBlock*>(block);
+  freed->next = cache->heads[size_class];
+  cache->heads[size_class] = freed;
+  ++cache->counts[size_class];
 }
 
 }  // namespace sstable

@@ -419,31 +419,28 @@ bool DataBlock::ParseRecords() {
   const char* const end = begin + image_.size();
   const char* pos = begin + BlockInfo::kMagicSize;
   while (pos < end) {
-    // Both lengths are checked to fit at once, then decoded in place.
-    const bool fits = end - pos >= 8;
-    const char* const field = fits ? pos + 8 : end;
-    const int32 key_size = fits ? LoadInt32(pos) : -1;
-    const int32 value_size = fits ? LoadInt32(pos + 4) : -1;
-    if (key_size < 0 || value_size < 0 || key_size > end - field ||
-        value_size > end - field - key_size) {
+    // Both lengths are checked to fit at once, then decoded in place; a
+    // negative length, read unsigned, fits no image.
+    const uint64 left = static_cast<uint64>(end - pos);
+    const uint64 key_size = left >= 8 ? static_cast<uint32>(LoadInt32(pos)) : ~0ull;
+    const uint64 value_size = left >= 8 ? static_cast<uint32>(LoadInt32(pos + 4)) : ~0ull;
+    if (key_size > 0x7FFFFFFFu || value_size > 0x7FFFFFFFu || key_size + value_size > left - 8) {
       LOG(ERROR) << "not a complete data block, " << PositionText(pos, end);
       return false;
     }
+    const uint64 record = 8 + key_size + value_size;
     // The records of a block tend to be of one size: room for as many as the
     // first one's size fits in the image saves growing the vector record by
     // record (at most one entry per 8 bytes of image).
-    if (data_items_.empty()) {
-      const size_t record = field + key_size + value_size - pos;
-      data_items_.reserve((end - pos + record - 1) / record);
-    }
+    if (data_items_.empty()) data_items_.reserve((left + record - 1) / record);
     // Filled field by field in place: an item built aside and copied whole
     // makes the copy wait on the stores of its parts.
     data_items_.emplace_back();
     DataItem& item = data_items_.back();
-    item.key_offset = static_cast<size_t>(field - begin);
+    item.key_offset = static_cast<size_t>(pos + 8 - begin);
     item.key_size = static_cast<uint32>(key_size);
     item.value_size = static_cast<uint32>(value_size);
-    pos = field + key_size + value_size;
+    pos += record;
   }
   return true;
 }
