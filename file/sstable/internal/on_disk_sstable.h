@@ -46,9 +46,10 @@
 // The number of parsed blocks each on-disk table caches, taken as an unsigned
 // 32-bit number when a table is made.
 DECLARE_int32(on_disk_sstable_block_cache);
-// Whether each on-disk table maps its file when it is opened and copies data
-// blocks from the mapping (positioned reads when the file cannot be mapped).
-// Off for hosts that handle SIGBUS themselves; see file/mapped_file.h.
+// Whether each on-disk table maps its file once a run of reads begins and
+// then reads data blocks from the mapping (positioned reads when the file
+// cannot be mapped). Off for hosts that handle SIGBUS themselves; see
+// file/mapped_file.h.
 DECLARE_bool(on_disk_sstable_mmap);
 
 namespace file {
