@@ -20,8 +20,12 @@
 // Every figure is the median of --reps repetitions; the two libraries take
 // turns within each repetition. The table gives ours / LevelDB per row.
 // References: a memcpy of one 4 KiB block, a pread of one 4 KiB block (the
-// system call that a block read makes when it does not map the file), and
-// snappy decompression of one data block (the ceiling of a snappy scan).
+// system call that a block read makes when it does not map the file), the
+// floor of an open of an uncompressed table (the data index read with one
+// positioned read and one checked pass over its entries: what any reader of
+// this layout must do before it trusts the index), and snappy decompression
+// of one data block (the ceiling of a snappy scan).
+#include <endian.h>
 #include <fcntl.h>
 #include <leveldb/cache.h>
 #include <leveldb/env.h>
@@ -49,6 +53,7 @@
 #include "base/flags.h"
 #include "bench/bench_util.h"
 #include "file/sstable/internal/sstable_extern.h"
+#include "file/sstable/internal/sstable_internal.h"
 
 DEFINE_string(dir, "/tmp/tavo_table_bench", "directory of the benchmark's table files");
 DEFINE_int32(records, 1000000, "records per table");
@@ -388,6 +393,63 @@ std::vector<std::string> SnappyBlocks(const Records& r, size_t* raw_total) {
   return blocks;
 }
 
+// One pass over the data index image [pos, end) that checks each entry (an
+// int64 offset, an int32 size, a vint key length and the key) against the
+// end and the offsets against each other, with the loads written out as a
+// lean reader would: the number of entries, or -1 for an image that does not
+// hold up.
+long CheckedIndexPass(const char* pos, const char* end) {
+  using file::sstable::BlockInfo;
+  if (static_cast<size_t>(end - pos) < BlockInfo::kMagicSize ||
+      memcmp(pos, BlockInfo::kIndexBlockMagic, BlockInfo::kMagicSize) != 0)
+    return -1;
+  pos += BlockInfo::kMagicSize;
+  long entries = 0;
+  int64_t previous = 0;
+  while (pos < end) {
+    if (end - pos < 13) return -1;
+    uint64_t stored;
+    memcpy(&stored, pos, sizeof(stored));
+    const int64_t offset = static_cast<int64_t>(be64toh(stored));
+    // Keys below 128 bytes have a one-byte length.
+    const char* key = pos + 13;
+    int32 key_size = static_cast<int8_t>(pos[12]);
+    if (key_size < 0) {
+      key = pos + 12;
+      if (!file::sstable::Block::ReadVint(&key, end, &key_size) || key_size < 0) return -1;
+    }
+    if (key_size > end - key || offset < previous) return -1;
+    previous = offset;
+    pos = key + key_size;
+    ++entries;
+  }
+  return entries;
+}
+
+// The floor of an open of the table `fd` (of `file_size` bytes): rounds per
+// second, in thousands, of one positioned read of its data index into a
+// buffer kept between rounds and one CheckedIndexPass; -1 when the file has
+// no index that holds up.
+double OpenFloor(int fd, off_t file_size, int rounds) {
+  const int kTrailer = file::sstable::FileTrailer::TrailerSize();
+  std::string trailer(kTrailer, '\0');
+  if (file_size < kTrailer ||
+      pread(fd, &trailer[0], kTrailer, file_size - kTrailer) != kTrailer)
+    return -1;
+  file::sstable::FileTrailer parsed;
+  if (!parsed.FromString(trailer)) return -1;
+  const int64 offset = parsed.get_data_index_offset();
+  if (offset < 0 || offset > file_size - kTrailer) return -1;
+  std::vector<char> index(static_cast<size_t>(file_size - kTrailer - offset));
+  const double t0 = Now();
+  for (int i = 0; i < rounds; ++i) {
+    if (pread(fd, index.data(), index.size(), offset) != static_cast<ssize_t>(index.size()) ||
+        CheckedIndexPass(index.data(), index.data() + index.size()) < 0)
+      return -1;
+  }
+  return rounds / (Now() - t0) / 1e3;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -561,6 +623,16 @@ int main(int argc, char** argv) {
           speeds.push_back(at.size() / (Now() - t0) / 1e6);
         }
         rows.push_back({"ref: pread of a 4 KiB block", "M/s", Median(speeds), -1, false});
+
+        // The open row of this table judged against its floor.
+        speeds.clear();
+        for (int rep = 0; rep < reps; ++rep) {
+          const double floor = OpenFloor(fd, file_stat.st_size, kOpens);
+          if (floor < 0) failed = true;
+          speeds.push_back(floor);
+        }
+        rows.push_back({"ref: open floor (index read + pass)", "k/s", Median(speeds), -1,
+                        false});
       }
       if (fd >= 0) close(fd);
     }
