@@ -130,6 +130,7 @@ set(TAVO_TEST_SOURCES
   file/sstable/internal/in_memory_sstable_test.cc
   file/sstable/internal/merged_sstable_test.cc
   file/sstable/internal/on_disk_sstable_test.cc
+  file/sstable/internal/record_storage_exit_test.cc
   file/sstable/internal/record_storage_test.cc
   file/sstable/internal/sharding_sstable_builder_test.cc
   file/sstable/internal/sstable_builder_sync_test.cc

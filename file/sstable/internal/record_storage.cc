@@ -63,16 +63,26 @@ void Drain(ThreadCache* cache) {
   }
 }
 
-// Made when a thread first keeps a block: drains the thread's cache when
-// the thread ends (at exit for the main thread), after which blocks go
-// straight back to the allocator (records freed by thread-local destructors
-// that run later).
+// Drains the calling thread's cache for good: blocks it is given later go
+// straight back to the allocator.
+void CloseCache(ThreadCache* cache) {
+  Drain(cache);
+  cache->state = ThreadCache::kGone;
+}
+
+// Made when a thread first keeps a block: closes the thread's cache when the
+// thread ends (at exit for the thread that calls exit), so that records freed
+// by thread-local destructors that run later go straight back.
 struct ThreadCacheOwner {
-  ~ThreadCacheOwner() {
-    Drain(&thread_cache);
-    thread_cache.state = ThreadCache::kGone;
-  }
+  ~ThreadCacheOwner() { CloseCache(&thread_cache); }
 };
+
+// Runs when the library is unloaded, which at exit comes after the host's
+// exit handlers and static destructors, on the thread that called exit. That
+// thread's destructors ran first: an owner made for a block it kept while
+// exiting (its first release in an exit handler, say) never runs, so its
+// cache is closed here.
+__attribute__((destructor)) void CloseAtUnload() { CloseCache(&thread_cache); }
 
 // Makes the calling thread's cache (`cache`) keep blocks: registers its
 // owner, the first time; false once the cache is gone.

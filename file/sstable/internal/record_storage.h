@@ -8,7 +8,9 @@
 // by size class, and the thread's next block of that class is taken from
 // there. A block may be released on any thread, in any order; each thread
 // keeps at most kKeptPerClass blocks of a class, and gives its cache back to
-// the allocator when it ends, so nothing is held past a thread's life.
+// the allocator when it ends, so nothing is held past a thread's life. Blocks
+// released while the process exits (in exit handlers or static destructors)
+// go back when the library is unloaded at the end of exit, at the latest.
 //
 // All functions may be called from any number of threads at once.
 #ifndef FILE_SSTABLE_INTERNAL_RECORD_STORAGE_H_
