@@ -90,9 +90,9 @@ struct StaticHolder {
 // The child: makes kBlocks blocks on its main thread, which never released
 // one before, arranges for them to be released first while it exits, and
 // exits. Does not return.
-void RunChild(const char* spec) {
+void RunChild(const char* task) {
   int released_in = -1;
-  if (sscanf(spec, "%d:%d", &released_in, &report_fd) != 2) _exit(2);
+  if (sscanf(task, "%d:%d", &released_in, &report_fd) != 2) _exit(2);
   tracking = true;
   for (int i = 0; i < kBlocks; ++i) made[i] = RecordStorage::Allocate(kSizes[i / kPerSize]);
   tracking = false;
@@ -113,8 +113,8 @@ int RunFreshChild(ReleasedIn released_in, int* made_count, int* back_count) {
   const pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
-    const std::string spec = std::to_string(released_in) + ":" + std::to_string(fds[1]);
-    setenv(kChildVariable, spec.c_str(), 1);
+    const std::string task = std::to_string(released_in) + ":" + std::to_string(fds[1]);
+    setenv(kChildVariable, task.c_str(), 1);
     const std::string filter = std::string("--gtest_filter=") +
                                ::testing::UnitTest::GetInstance()->current_test_suite()->name() +
                                "." +
@@ -141,7 +141,7 @@ int RunFreshChild(ReleasedIn released_in, int* made_count, int* back_count) {
 // block back to the allocator by the end of exit: none stays in a cache
 // whose owner can no longer run.
 TEST(RecordStorageExitTest, BlocksReleasedWhileExitingGoBack) {
-  if (const char* spec = getenv(kChildVariable)) RunChild(spec);
+  if (const char* task = getenv(kChildVariable)) RunChild(task);
   for (ReleasedIn released_in : {kAtExitHandler, kStaticDestructor}) {
     SCOPED_TRACE(released_in == kAtExitHandler ? "exit handler" : "static destructor");
     int made_count = -1;
