@@ -52,6 +52,15 @@ class TestFile {
   int fd_;
 };
 
+// A test file of `size` pattern bytes and its mapping; `mapped` is null when
+// either could not be made.
+struct MappedTestFile {
+  explicit MappedTestFile(int64 size) : file(size), mapped(MappedFile::Map(file.fd(), size)) {}
+
+  TestFile file;
+  scoped_ptr<MappedFile> mapped;
+};
+
 // True when `n` bytes read at `offset` are the pattern's.
 bool ReadsPattern(const MappedFile& mapped, int64 offset, size_t n) {
   std::vector<char> bytes(n + 1);
@@ -112,20 +121,18 @@ TEST(MappedFileTest, ReadsInsideTheMappingOnly) {
 // the pages past the new end fail, every time, and reads before it go on.
 TEST(MappedFileTest, FileShortenedWhileMapped) {
   const int64 size = 4 * kPage;
-  TestFile file(size);
-  ASSERT_GE(file.fd(), 0);
-  scoped_ptr<MappedFile> mapped(MappedFile::Map(file.fd(), size));
-  ASSERT_TRUE(mapped.get() != NULL);
-  ASSERT_TRUE(ReadsPattern(*mapped, 0, static_cast<size_t>(size)));
+  MappedTestFile test(size);
+  ASSERT_TRUE(test.mapped.get() != NULL);
+  ASSERT_TRUE(ReadsPattern(*test.mapped, 0, static_cast<size_t>(size)));
   const int64 remaining = kPage + kPage / 2;
-  ASSERT_TRUE(file.Truncate(remaining));
+  ASSERT_TRUE(test.file.Truncate(remaining));
   std::vector<char> bytes(static_cast<size_t>(size));
   for (int round = 0; round < 3; ++round) {
-    EXPECT_FALSE(mapped->Read(2 * kPage, 10, bytes.data()));
-    EXPECT_FALSE(mapped->Read(size - 1, 1, bytes.data()));
-    EXPECT_FALSE(mapped->Read(0, static_cast<size_t>(size), bytes.data()));
-    EXPECT_TRUE(ReadsPattern(*mapped, 0, static_cast<size_t>(remaining)));
-    EXPECT_TRUE(ReadsPattern(*mapped, kPage - 5, 10));
+    EXPECT_FALSE(test.mapped->Read(2 * kPage, 10, bytes.data()));
+    EXPECT_FALSE(test.mapped->Read(size - 1, 1, bytes.data()));
+    EXPECT_FALSE(test.mapped->Read(0, static_cast<size_t>(size), bytes.data()));
+    EXPECT_TRUE(ReadsPattern(*test.mapped, 0, static_cast<size_t>(remaining)));
+    EXPECT_TRUE(ReadsPattern(*test.mapped, kPage - 5, 10));
   }
 }
 
@@ -158,10 +165,8 @@ bool VisitsPattern(const MappedFile& mapped, int64 offset, size_t n) {
 // page boundary at or past its new end.
 TEST(MappedFileTest, VisitsInPlaceAndTellsWhatTheFileHolds) {
   const int64 size = 4 * kPage;
-  TestFile file(size);
-  ASSERT_GE(file.fd(), 0);
-  scoped_ptr<MappedFile> mapped(MappedFile::Map(file.fd(), size));
-  ASSERT_TRUE(mapped.get() != NULL);
+  MappedTestFile test(size);
+  ASSERT_TRUE(test.mapped.get() != NULL);
   struct Case {
     int64 offset;
     size_t n;
@@ -183,12 +188,12 @@ TEST(MappedFileTest, VisitsInPlaceAndTellsWhatTheFileHolds) {
       {size - 5, 10, false, false},
   };
   for (const auto& c : kWhole) {
-    EXPECT_EQ(c.visits, VisitsPattern(*mapped, c.offset, c.n)) << c.offset << " " << c.n;
-    EXPECT_EQ(c.holds, mapped->Holds(c.offset, c.n)) << c.offset << " " << c.n;
+    EXPECT_EQ(c.visits, VisitsPattern(*test.mapped, c.offset, c.n)) << c.offset << " " << c.n;
+    EXPECT_EQ(c.holds, test.mapped->Holds(c.offset, c.n)) << c.offset << " " << c.n;
   }
 
   const int64 remaining = kPage + kPage / 2;
-  ASSERT_TRUE(file.Truncate(remaining));
+  ASSERT_TRUE(test.file.Truncate(remaining));
   const Case kShortened[] = {
       {0, 100, true, true},
       {0, static_cast<size_t>(kPage), true, true},
@@ -199,24 +204,22 @@ TEST(MappedFileTest, VisitsInPlaceAndTellsWhatTheFileHolds) {
   };
   for (int round = 0; round < 2; ++round) {
     for (const auto& c : kShortened) {
-      EXPECT_EQ(c.visits, VisitsPattern(*mapped, c.offset, c.n)) << c.offset << " " << c.n;
-      EXPECT_EQ(c.holds, mapped->Holds(c.offset, c.n)) << c.offset << " " << c.n;
+      EXPECT_EQ(c.visits, VisitsPattern(*test.mapped, c.offset, c.n)) << c.offset << " " << c.n;
+      EXPECT_EQ(c.holds, test.mapped->Holds(c.offset, c.n)) << c.offset << " " << c.n;
     }
   }
   // The bytes past the end in the page that holds it visit as zeros.
   Seen seen = {remaining, 1, false};
-  EXPECT_TRUE(mapped->Visit(remaining, 10, &SeeBytes, &seen));
+  EXPECT_TRUE(test.mapped->Visit(remaining, 10, &SeeBytes, &seen));
   EXPECT_EQ(0u, seen.sum);
 }
 
 TEST(MappedFileTest, PrefetchTouchesNothingThatFaults) {
   const int64 size = 4 * kPage;
-  TestFile file(size);
-  ASSERT_GE(file.fd(), 0);
-  scoped_ptr<MappedFile> mapped(MappedFile::Map(file.fd(), size));
-  ASSERT_TRUE(mapped.get() != NULL);
-  ASSERT_TRUE(ReadsPattern(*mapped, 0, static_cast<size_t>(size)));
-  ASSERT_TRUE(file.Truncate(kPage));
+  MappedTestFile test(size);
+  ASSERT_TRUE(test.mapped.get() != NULL);
+  ASSERT_TRUE(ReadsPattern(*test.mapped, 0, static_cast<size_t>(size)));
+  ASSERT_TRUE(test.file.Truncate(kPage));
   // Pages no longer backed, ranges past the end and before the start: the
   // hints are dropped, and reads afterwards behave as before.
   const struct {
@@ -224,30 +227,28 @@ TEST(MappedFileTest, PrefetchTouchesNothingThatFaults) {
     size_t n;
   } kRanges[] = {{0, static_cast<size_t>(size)}, {2 * kPage, 10},       {size - 1, 100},
                  {size, 10},                     {-kPage, 2 * kPage},    {0, SIZE_MAX}};
-  for (const auto& r : kRanges) mapped->Prefetch(r.offset, r.n);
+  for (const auto& r : kRanges) test.mapped->Prefetch(r.offset, r.n);
   std::vector<char> bytes(static_cast<size_t>(size));
-  EXPECT_FALSE(mapped->Read(2 * kPage, 10, bytes.data()));
-  EXPECT_TRUE(ReadsPattern(*mapped, 0, static_cast<size_t>(kPage)));
+  EXPECT_FALSE(test.mapped->Read(2 * kPage, 10, bytes.data()));
+  EXPECT_TRUE(ReadsPattern(*test.mapped, 0, static_cast<size_t>(kPage)));
 }
 
 // Uses threads.
 TEST(MappedFileTest, ManyThreadsFaultAtOnce) {
   const int64 size = 8 * kPage;
-  TestFile file(size);
-  ASSERT_GE(file.fd(), 0);
-  scoped_ptr<MappedFile> mapped(MappedFile::Map(file.fd(), size));
-  ASSERT_TRUE(mapped.get() != NULL);
-  ASSERT_TRUE(file.Truncate(2 * kPage));
+  MappedTestFile test(size);
+  ASSERT_TRUE(test.mapped.get() != NULL);
+  ASSERT_TRUE(test.file.Truncate(2 * kPage));
   const int kThreads = 8;
   std::vector<int> failures(kThreads, 0);
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
-    threads.emplace_back([&mapped, &failures, t, size] {
+    threads.emplace_back([&test, &failures, t, size] {
       char bytes[64];
       for (int i = 0; i < 200; ++i) {
         const int64 past_end = 2 * kPage + (t * 200 + i) * 64 % (size - 2 * kPage - 64);
-        if (mapped->Read(past_end, sizeof(bytes), bytes)) ++failures[t];
-        if (!ReadsPattern(*mapped, (t * 200 + i) * 8 % (2 * kPage - 64), 64)) ++failures[t];
+        if (test.mapped->Read(past_end, sizeof(bytes), bytes)) ++failures[t];
+        if (!ReadsPattern(*test.mapped, (t * 200 + i) * 8 % (2 * kPage - 64), 64)) ++failures[t];
       }
     });
   }
