@@ -162,16 +162,18 @@ MappedFile::~MappedFile() {
   munmap(const_cast<char*>(data_), static_cast<size_t>(size_));
 }
 
+bool MappedFile::Inside(int64 offset, size_t n) const {
+  return offset >= 0 && offset <= size_ && n <= static_cast<uint64>(size_ - offset);
+}
+
 bool MappedFile::Read(int64 offset, size_t n, char* dst) const {
-  if (offset < 0 || offset > size_ || n > static_cast<uint64>(size_ - offset)) return false;
+  if (!Inside(offset, n)) return false;
   if (n == 0) return true;
   return GuardedCopy(dst, data_ + offset, n);
 }
 
 bool MappedFile::Visit(int64 offset, size_t n, Visitor visit, void* arg) const {
-  if (offset < 0 || offset > size_ || n == 0 || n > static_cast<uint64>(size_ - offset)) {
-    return false;
-  }
+  if (n == 0 || !Inside(offset, n)) return false;
   const char* const begin = data_ + offset;
   // All the lines are asked for at once, so that a visit that reads its
   // bytes one after the other does not wait for them one by one.
@@ -180,9 +182,7 @@ bool MappedFile::Visit(int64 offset, size_t n, Visitor visit, void* arg) const {
 }
 
 const char* MappedFile::BoundaryAfter(int64 offset, size_t n) const {
-  if (offset < 0 || offset > size_ || n == 0 || n > static_cast<uint64>(size_ - offset)) {
-    return NULL;
-  }
+  if (n == 0 || !Inside(offset, n)) return NULL;
   const int64 page = PageSize();
   const int64 boundary = (offset + static_cast<int64>(n) - 1 + page - 1) / page * page;
   return boundary < size_ ? data_ + boundary : NULL;

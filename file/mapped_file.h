@@ -75,13 +75,18 @@ class MappedFile {
   bool Holds(int64 offset, size_t n) const;
 
   // Asks the processor to bring the `n` bytes at `offset`, and the byte that
-  // Holds would touch for them, into its caches for a Read or Visit to come. Touches nothing that can fault (the hint is dropped
-  // for a page that is not backed or not mapped in yet); the part outside
-  // the mapping is ignored. Thread-safe.
+  // Holds would touch for them, into its caches for a Read or Visit to come.
+  // Touches nothing that can fault (the hint is dropped for a page that is
+  // not backed or not mapped in yet); the part outside the mapping is
+  // ignored. Thread-safe.
   void Prefetch(int64 offset, size_t n) const;
 
  private:
   MappedFile(const char* data, int64 size) : data_(data), size_(size) {}
+
+  // Whether [offset, offset + n) lies inside the mapping (an empty range may
+  // sit at its end).
+  bool Inside(int64 offset, size_t n) const;
 
   // The first page boundary at or after the last of the `n` bytes at
   // `offset`, when the range is inside the mapping and so is that
