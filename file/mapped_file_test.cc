@@ -225,8 +225,12 @@ TEST(MappedFileTest, PrefetchTouchesNothingThatFaults) {
   const struct {
     int64 offset;
     size_t n;
-  } kRanges[] = {{0, static_cast<size_t>(size)}, {2 * kPage, 10},       {size - 1, 100},
-                 {size, 10},                     {-kPage, 2 * kPage},    {0, SIZE_MAX}};
+  } kRanges[] = {{0, static_cast<size_t>(size)},
+                 {2 * kPage, 10},
+                 {size - 1, 100},
+                 {size, 10},
+                 {-kPage, static_cast<size_t>(2 * kPage)},
+                 {0, SIZE_MAX}};
   for (const auto& r : kRanges) test.mapped->Prefetch(r.offset, r.n);
   std::vector<char> bytes(static_cast<size_t>(size));
   EXPECT_FALSE(test.mapped->Read(2 * kPage, 10, bytes.data()));
