@@ -14,9 +14,9 @@
 // A source allowed to map its file does so once a run of reads has begun
 // (its table has needed kReadsBeforeMapping blocks, see CountBlockUse), so
 // that a table opened for a few reads never pays for setting up and tearing
-// down a mapping. A plain block
-// of a mapped file can also be searched where it lies (FindInPlace), for a
-// lookup that copies out only the value it finds.
+// down a mapping. A plain block of a mapped file can also be searched where
+// it lies (FindInPlace), for a lookup that copies out only the value it
+// finds.
 //
 // A block that cannot be read or decoded is logged every time: one ERROR
 // record with the table's path, the block number and the reason. The

@@ -115,14 +115,14 @@ base::shared_ptr<DataBlock> OnDiskSSTable::LoadDiskDataBlock(int block_id) const
 
 base::shared_ptr<DataBlock> OnDiskSSTable::LoadDiskDataBlock(int block_id, ReadAheadWindow* window,
                                                              int64 ahead) const {
-  impl()->block_source().CountBlockUse();
+  const BlockSource& source = impl()->block_source();
+  source.CountBlockUse();
   base::shared_ptr<DataBlock> block = block_cache_->Get(block_id);
   if (block.get() != NULL) return block;
   // A mapping is copied from block by block: reading ahead gains nothing.
   // The blocks of a plain mapped table that a walk reads stay the walk's:
   // the kernel's page cache holds their bytes, and the walk, copying each
   // once, would only push out of the cache the blocks other readers use.
-  const BlockSource& source = impl()->block_source();
   if (source.mapped()) {
     return MakeBlock(block_id, NULL, 0, !(window != NULL && source.plain()));
   }
@@ -132,7 +132,7 @@ base::shared_ptr<DataBlock> OnDiskSSTable::LoadDiskDataBlock(int block_id, ReadA
   if (!held && !FillWindow(block_id, ahead, window)) return block;
   int64 begin;
   int64 end;
-  if (!impl()->block_source().BlockRange(block_id, &begin, &end)) return block;
+  if (!source.BlockRange(block_id, &begin, &end)) return block;
   return MakeBlock(block_id, window->bytes.data() + (begin - window->offset),
                    static_cast<size_t>(end - begin), true);
 }

@@ -52,6 +52,19 @@ inline int32 LoadInt32(const char* pos) {
   return static_cast<int32>(be32toh(big_endian));
 }
 
+// Sets *key_size and *value_size to the lengths of the data block record at
+// `pos`; false when they are negative or the record does not fit before
+// `end`. Both lengths are checked at once: a negative length, read unsigned,
+// fits no image.
+inline bool RecordLengths(const char* pos, const char* end, uint64* key_size,
+                          uint64* value_size) {
+  const uint64 left = static_cast<uint64>(end - pos);
+  *key_size = left >= 8 ? static_cast<uint32>(LoadInt32(pos)) : ~0ull;
+  *value_size = left >= 8 ? static_cast<uint32>(LoadInt32(pos + 4)) : ~0ull;
+  return *key_size <= 0x7FFFFFFFu && *value_size <= 0x7FFFFFFFu &&
+         *key_size + *value_size <= left - 8;
+}
+
 // The big-endian int64 at `pos`, which has 8 bytes, decoded in line.
 inline int64 LoadInt64(const char* pos) {
   uint64 big_endian;
@@ -302,14 +315,10 @@ DataBlock::ImageSearchOutcome DataBlock::SearchImage(const char* image, size_t s
   // The records after the one found are walked too, with the checks of
   // ParseRecords: a block that would not parse is not searched either.
   while (pos < end) {
-    if (end - pos < 8) return kImageDamaged;
+    uint64 key_size;
+    uint64 value_size;
+    if (!RecordLengths(pos, end, &key_size, &value_size)) return kImageDamaged;
     const char* const field = pos + 8;
-    const int32 key_size = LoadInt32(pos);
-    const int32 value_size = LoadInt32(pos + 4);
-    if (key_size < 0 || value_size < 0 || key_size > end - field ||
-        value_size > end - field - key_size) {
-      return kImageDamaged;
-    }
     if (outcome == kImageAllKeysLess) {
       const int order = KeyOrder(field, key_size, key.data(), key.size());
       if (order >= 0) {
@@ -419,12 +428,9 @@ bool DataBlock::ParseRecords() {
   const char* const end = begin + image_.size();
   const char* pos = begin + BlockInfo::kMagicSize;
   while (pos < end) {
-    // Both lengths are checked to fit at once, then decoded in place; a
-    // negative length, read unsigned, fits no image.
-    const uint64 left = static_cast<uint64>(end - pos);
-    const uint64 key_size = left >= 8 ? static_cast<uint32>(LoadInt32(pos)) : ~0ull;
-    const uint64 value_size = left >= 8 ? static_cast<uint32>(LoadInt32(pos + 4)) : ~0ull;
-    if (key_size > 0x7FFFFFFFu || value_size > 0x7FFFFFFFu || key_size + value_size > left - 8) {
+    uint64 key_size;
+    uint64 value_size;
+    if (!RecordLengths(pos, end, &key_size, &value_size)) {
       LOG(ERROR) << "not a complete data block, " << PositionText(pos, end);
       return false;
     }
@@ -432,7 +438,9 @@ bool DataBlock::ParseRecords() {
     // The records of a block tend to be of one size: room for as many as the
     // first one's size fits in the image saves growing the vector record by
     // record (at most one entry per 8 bytes of image).
-    if (data_items_.empty()) data_items_.reserve((left + record - 1) / record);
+    if (data_items_.empty()) {
+      data_items_.reserve((static_cast<uint64>(end - pos) + record - 1) / record);
+    }
     // Filled field by field in place: an item built aside and copied whole
     // makes the copy wait on the stores of its parts.
     data_items_.emplace_back();
